@@ -1,0 +1,19 @@
+// Queries of the object editors and the statistics, chart, alert, backup and
+// structure analysis windows.
+#include <gtest/gtest.h>
+
+#include "tool_queries.h"
+
+using namespace ocitest;
+
+namespace {
+
+TEST(ToolQueries, StatisticsWindow) {
+    checkToolQueries({
+        {"total database statistics",
+         "Select STATISTIC#, NAME, CLASS, VALUE\nfrom sys.V_$Sysstat\nWhere Value > 0",
+         "STATISTIC#,NAME,CLASS,VALUE", 1},
+    });
+}
+
+}  // namespace
