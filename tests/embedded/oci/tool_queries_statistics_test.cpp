@@ -1,5 +1,4 @@
-// Queries of the object editors and the statistics, chart, alert, backup and
-// structure analysis windows.
+// Queries of the statistics, chart, alert and log analysis windows.
 #include <gtest/gtest.h>
 
 #include "tool_queries.h"
