@@ -63,10 +63,24 @@ std::string joined(const std::vector<Column>& cols) {
     return out;
 }
 
+// The expected list with the blanks around its names removed; a name may
+// itself hold blanks (a quoted alias such as "Quota (Bytes)").
 std::string withoutBlanks(const char* text) {
-    std::string out;
-    for (const char* p = text; *p; ++p)
-        if (*p != ' ' && *p != '\n') out += *p;
+    std::string out, name;
+    auto flush = [&] {
+        size_t b = name.find_first_not_of(" \n"), e = name.find_last_not_of(" \n");
+        out += b == std::string::npos ? "" : name.substr(b, e - b + 1);
+        name.clear();
+    };
+    for (const char* p = text; *p; ++p) {
+        if (*p == ',') {
+            flush();
+            out += ',';
+        } else {
+            name += *p;
+        }
+    }
+    flush();
     return out;
 }
 
@@ -97,7 +111,9 @@ void checkToolQueries(const std::vector<ToolQuery>& queries) {
             ADD_FAILURE() << q.label << ": " << r.message << "\n  " << q.sql;
             continue;
         }
-        if (q.columns) EXPECT_EQ(joined(r.columns), withoutBlanks(q.columns)) << q.label << "\n  " << q.sql;
+        if (q.columns) {
+            EXPECT_EQ(joined(r.columns), withoutBlanks(q.columns)) << q.label << "\n  " << q.sql;
+        }
         EXPECT_GE(static_cast<int>(r.rows.size()), q.minRows) << q.label << "\n  " << q.sql;
     }
 }
