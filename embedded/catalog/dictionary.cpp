@@ -82,7 +82,10 @@ TableMeta loadTable(sqlite3* db, const ObjectMeta& obj) {
     if (obj.type == kObjTable) {
         SqlStmt p(db, "SELECT \"PROPERTY\" FROM \"TAB$\" WHERE \"OBJ#\" = ?");
         p.bind(1, obj.objn);
-        if (p.step()) t.namedStorage = (p.i64(0) & kPropNamedStorage) != 0;
+        if (p.step()) {
+            t.property = p.i64(0);
+            t.namedStorage = (t.property & kPropNamedStorage) != 0;
+        }
         t.sqlName = t.namedStorage ? obj.name : "T" + std::to_string(obj.objn);
     } else if (obj.type == kObjView) {
         SqlStmt v(db, "SELECT \"TEXT\" FROM \"VIEW$\" WHERE \"OBJ#\" = ?");

@@ -30,6 +30,10 @@ inline constexpr int64_t kPublicUserId = 1;
 // its own column names (the SYS base tables). Other tables are stored as
 // "T<obj#>" with columns "C<col#>" and the row id column "R".
 inline constexpr int64_t kPropNamedStorage = 0x40000000;
+// TAB$.PROPERTY bits of global temporary tables: temporary, and whether
+// rows outlive the transaction (ON COMMIT PRESERVE ROWS).
+inline constexpr int64_t kPropTemporary = 0x400000;
+inline constexpr int64_t kPropPreserveRows = 0x800000;
 
 struct ColumnMeta {
     int colNo = 0;           // COL$.COL#: position, renumbered when a column is dropped
@@ -56,6 +60,7 @@ struct ObjectMeta {
 struct TableMeta : ObjectMeta {
     std::string sqlName;     // SQLite table name (tables only)
     bool namedStorage = false;
+    int64_t property = 0;    // TAB$.PROPERTY (tables only)
     std::vector<ColumnMeta> cols;
     std::string viewText;    // views only
 };

@@ -328,6 +328,8 @@ void measureSegments(sqlite3* db, int64_t tableObj) {
         SqlStmt u(db, "UPDATE \"SEG$\" SET \"SPARE1\" = ? WHERE \"HWMINCR\" = ?");
         u.bind(1, bytes).bind(2, objects[k]);
         u.run();
+        // Temporary, index-organized and partitioned tables have no segment of their own.
+        if (sqlite3_changes(db) == 0) continue;
         growSegment(db, objects[k], blocksFor(bytes));
     }
 }

@@ -111,6 +111,9 @@ struct SessionState {
     int64_t txId = 0;          // 0: no transaction
     int64_t txStart = 0;       // monotonic seconds
     std::vector<int64_t> tmObjects;  // tables changed by the transaction
+    // Global temporary tables the session holds rows in or changed in its
+    // transaction (DDL on them gives ORA-14452).
+    std::vector<int64_t> temporaryTables;
 
     void add(Stat s, int64_t n = 1) { stats[s].fetch_add(n, std::memory_order_relaxed); }
 };

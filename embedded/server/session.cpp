@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <time.h>
 
@@ -202,7 +203,10 @@ void Session::beginWrite(bool nowait) {
 }
 
 void Session::commit() {
-    if (inTransaction_) exec("COMMIT");
+    if (inTransaction_) {
+        deleteTransactionTemporaryRows(db_);
+        exec("COMMIT");
+    }
     state_->add(kStatUserCommits);
     transactionEnded();
     inTransaction_ = false;
@@ -303,15 +307,41 @@ void Session::setCurrentSchema(const std::string& schema) {
 
 void Session::transactionEnded() {
     lastChanged_ = nullptr;
+    std::vector<int64_t> temporary;
+    {
+        std::lock_guard lock(state_->mutex);
+        temporary = state_->temporaryTables;
+    }
+    // A temporary table stays in use while the session's copy holds rows.
+    std::vector<int64_t> holding;
+    for (int64_t objn : temporary) {
+        sqlite3_stmt* st = nullptr;
+        std::string sql = "SELECT EXISTS (SELECT 1 FROM temp.\"T" + std::to_string(objn) + "\")";
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
+            sqlite3_column_int64(st, 0) != 0)
+            holding.push_back(objn);
+        sqlite3_finalize(st);
+    }
     std::lock_guard lock(state_->mutex);
     state_->txId = 0;
     state_->tmObjects.clear();
+    state_->temporaryTables = std::move(holding);
+}
+
+bool Session::temporaryTableInUse(int64_t tableObjn, bool includeSelf) const {
+    for (const auto& other : live_->sessions()) {
+        if (!includeSelf && other == state_) continue;
+        std::lock_guard lock(other->mutex);
+        const auto& t = other->temporaryTables;
+        if (std::find(t.begin(), t.end(), tableObjn) != t.end()) return true;
+    }
+    return false;
 }
 
 // Row changes of the transaction: the first change of a table after another
 // table's names it as locked (TM). SQLite passes the same name pointer for
 // every row of one table, so a run of rows costs one comparison each.
-void Session::onUpdate(void* self, int, const char*, const char* table, long long) {
+void Session::onUpdate(void* self, int, const char* database, const char* table, long long) {
     auto* s = static_cast<Session*>(self);
     if (table == s->lastChanged_) return;
     s->lastChanged_ = table;
@@ -320,6 +350,11 @@ void Session::onUpdate(void* self, int, const char*, const char* table, long lon
     std::lock_guard lock(s->state_->mutex);
     auto& tm = s->state_->tmObjects;
     if (std::find(tm.begin(), tm.end(), objn) == tm.end()) tm.push_back(objn);
+    if (std::strcmp(database, "temp") == 0) {
+        // The session's copy of a global temporary table.
+        auto& tt = s->state_->temporaryTables;
+        if (std::find(tt.begin(), tt.end(), objn) == tt.end()) tt.push_back(objn);
+    }
 }
 
 std::unique_ptr<CursorHold> Session::openCursor(const std::string& sql, int functionCode) {

@@ -74,6 +74,7 @@ public:
     void rollbackToSavepoint(const std::string& name) override;
     DbmsOutput& dbmsOutput() override { return output_; }
     bool breakRequested() const override { return break_.load(); }
+    bool temporaryTableInUse(int64_t tableObjn, bool includeSelf) const override;
 
     // FunctionEnvironment
     std::string user() const override { return user_; }

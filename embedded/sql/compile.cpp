@@ -154,6 +154,7 @@ std::unique_ptr<Statement> compileQuery(SessionContext& s, Parser& p, const std:
     plan.forUpdate = sel->forUpdate;
     plan.nowait = sel->nowait;
     plan.writes = r.usesNextval();
+    plan.temporaryTables = r.temporaryTables();
     bool anyBind = false;
     for (const auto& item : first.items) {
         int b = item.expr->kind == Expr::BindRef ? item.expr->bindIndex : -1;
@@ -256,6 +257,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         }
         plan.sql = std::move(sql);
         plan.rownumSlots = r.rownumSlots();
+        plan.temporaryTables = r.temporaryTables();
         return std::make_unique<DmlStatement>(s, kStmtInsert, 3, binds, std::move(plan));
     }
 
@@ -299,6 +301,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         plan.sql = std::move(sql);
         plan.multiRow = true;
         plan.rownumSlots = r.rownumSlots();
+        plan.temporaryTables = r.temporaryTables();
         return std::make_unique<DmlStatement>(s, kStmtUpdate, 5, binds, std::move(plan));
     }
 
@@ -319,6 +322,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     plan.sql = std::move(sql);
     plan.multiRow = true;
     plan.rownumSlots = r.rownumSlots();
+    plan.temporaryTables = r.temporaryTables();
     return std::make_unique<DmlStatement>(s, kStmtDelete, 9, binds, std::move(plan));
 }
 

@@ -14,11 +14,13 @@
 #include "generator.h"
 #include "resolver.h"
 #include "statements.h"
+#include "temporary_tables.h"
 
 namespace orvixdb::sql {
 
 void runDdl(SessionContext& s, const std::function<void()>& action) {
     s.commit();
+    TemporaryCopiesAside aside(s.db());
     s.beginWrite(false);
     try {
         action();
@@ -322,6 +324,8 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
     int fn = what == "TABLE" ? 8 : what == "VIEW" ? 7 : what == "INDEX" ? 21 : what == "SEQUENCE" ? 16 : what == "SYNONYM" ? 31 : 0;
     if (fn == 0 || (isPublic && what != "SYNONYM")) throw OraError(950, "invalid DROP option", kind.pos);
     return std::make_unique<ActionStatement>(kStmtDrop, fn, binds, [&s, what, parts, pos, cascade, isPublic](std::vector<Value>&) {
+        if (what == "TABLE") precheckTemporaryTable(s, parts, pos);
+        if (what == "INDEX") precheckTemporaryIndex(s, parts, pos);
         runDdl(s, [&] {
             sqlite3* db = s.db();
             SchemaObjectName n;
@@ -437,6 +441,7 @@ std::unique_ptr<Statement> compileRename(SessionContext& s, Parser& p, const std
                 obj->type != cat::kObjSynonym)
                 throw OraError(2076, "sequence or synonym not defined for this user", pos);
             checkNameFree(db, obj->ownerId, to, toPos);
+            if (obj->type == cat::kObjTable) checkTemporaryTableFree(s, obj->objn, pos);
             SqlStmt u(db, "UPDATE \"OBJ$\" SET \"NAME\" = ?, \"MTIME\" = ? WHERE \"OBJ#\" = ?");
             u.bind(1, to).bind(2, cat::nowSeconds()).bind(3, obj->objn);
             u.run();

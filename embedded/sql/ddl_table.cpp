@@ -12,6 +12,7 @@
 #include "generator.h"
 #include "resolver.h"
 #include "statements.h"
+#include "temporary_tables.h"
 
 namespace orvixdb::sql {
 
@@ -211,7 +212,8 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
         c.bind(1, objn).bind(2, t.objn).bind(3, colByInt(t, ic)->colNo).bind(4, pos1++).bind(5, ic);
         c.run();
     }
-    insertSegment(db, objn, ownerId, ts, 6, attrs);
+    // A temporary table's indexes, like the table, take space only in the sessions that use them.
+    if (!isTemporaryTable(t)) insertSegment(db, objn, ownerId, ts, 6, attrs);
     std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + sqlIdent("I" + std::to_string(objn)) +
                       " ON " + sqlIdent(t.sqlName) + "(" + indexColumns(t, cols) + ")";
     char* err = nullptr;
@@ -464,13 +466,15 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
             SqlStmt tab(db,
                         "INSERT INTO \"TAB$\"(\"OBJ#\", \"DATAOBJ#\", \"TS#\", \"FILE#\", \"BLOCK#\", \"COLS\", "
                         "\"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", \"MAXTRANS\", \"FLAGS\", \"INTCOLS\", \"KERNELCOLS\", "
-                        "\"PROPERTY\", \"DEGREE\", \"INSTANCES\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
+                        "\"PROPERTY\", \"DEGREE\", \"INSTANCES\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
             auto n = static_cast<int64_t>(cols.size());
             tab.bind(1, objn).bind(2, objn).bind(3, ts).bind(4, ts + 1).bind(5, objn).bind(6, n).bind(7, attrs.pctFree)
                 .bind(8, attrs.pctUsed).bind(9, attrs.iniTrans).bind(10, attrs.maxTrans)
                 .bind(11, (attrs.logging ? 0 : 32) | (attrs.cache ? 8 : 0)).bind(12, n).bind(13, n);
-            if (attrs.degree > 1) tab.bind(14, attrs.degree); else tab.bind(14, 1);
-            tab.bind(15, 1);
+            // Known from the start, so that the key indexes made below take no segment.
+            tab.bind(14, kind.temporary ? cat::kPropTemporary | (kind.preserveRows ? cat::kPropPreserveRows : 0) : 0);
+            if (attrs.degree > 1) tab.bind(15, attrs.degree); else tab.bind(15, 1);
+            tab.bind(16, 1);
             tab.run();
             // Temporary, index-organized and partitioned tables have no table segment of their own.
             if (kind.hasSegment()) insertSegment(db, objn, target.ownerId, ts, 5, attrs);
@@ -525,6 +529,7 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
     parsePhysicalAttributes(p, attrs);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtCreate, 20, binds, [&s, target, table, tablePos, cols, attrs, unique](std::vector<Value>&) {
+        precheckTemporaryTable(s, table, tablePos);
         runDdl(s, [&] {
             sqlite3* db = s.db();
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
@@ -533,6 +538,7 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
             r.requirePrivilege(obj, cat::kPrivIndex, tablePos);
             cat::TableMeta t = cat::loadTable(db, obj);
             if (t.namedStorage) throw OraError(1031, "insufficient privileges", tablePos);
+            checkTemporaryTableFree(s, t.objn, tablePos);
             std::vector<int> ic;
             for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
             createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
@@ -542,6 +548,11 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
 
 void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
     sqlite3* db = s.db();
+    {
+        SqlStmt base(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
+        base.bind(1, indexObjn);
+        if (base.step()) checkTemporaryTableFree(s, base.i64(0), pos);
+    }
     {
         SqlStmt prop(db, "SELECT \"PROPERTY\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
         prop.bind(1, indexObjn);
@@ -554,6 +565,7 @@ void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
 
 void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {
     sqlite3* db = s.db();
+    checkTemporaryTableFree(s, objn, pos);
     std::set<int64_t> related;
     for (const auto& c : cat::tableConstraints(db, objn))
         if (c.type == 4 && c.refTableObjn != objn) related.insert(c.refTableObjn);
@@ -594,6 +606,11 @@ std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const s
                     throw OraError(2266, "unique/primary keys in table referenced by enabled foreign keys", pos);
             cat::TableMeta t = cat::loadTable(db, obj);
             if (t.namedStorage) throw OraError(1031, "insufficient privileges", pos);
+            if (isTemporaryTable(t)) {
+                // Only the session's own rows go, from its copy when it has one.
+                execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
+                return;
+            }
             for (const char* suffix : {"_D", "_DA"})
                 execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(obj.objn) + suffix));
             execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
@@ -862,6 +879,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
     }
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtAlter, 26, binds, [&s, name, pos, ops](std::vector<Value>&) {
+        precheckTemporaryTable(s, name, pos);
         runDdl(s, [&] {
             sqlite3* db = s.db();
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
@@ -869,6 +887,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             if (obj.type != cat::kObjTable) throw OraError(942, "table or view does not exist", pos);
             r.requirePrivilege(obj, cat::kPrivAlter, pos);
             if (cat::loadTable(db, obj).namedStorage) throw OraError(1031, "insufficient privileges", pos);
+            checkTemporaryTableFree(s, obj.objn, pos);
             for (const auto& op : ops) op(obj.objn);
             cat::touchObject(db, obj.objn);
         });

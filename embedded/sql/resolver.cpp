@@ -1,5 +1,6 @@
 #include "resolver.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "builtins.h"
@@ -7,6 +8,7 @@
 #include "catalog/sqlite_util.h"
 #include "lexer.h"
 #include "parser.h"
+#include "temporary_tables.h"
 
 namespace orvixdb::sql {
 
@@ -123,7 +125,17 @@ cat::ObjectMeta Resolver::lookupObject(const std::vector<std::string>& name, int
 }
 
 cat::TableMeta Resolver::lookupRelation(const std::vector<std::string>& name, int pos) {
-    return cat::loadTable(db_, lookupObject(name, pos));
+    auto t = cat::loadTable(db_, lookupObject(name, pos));
+    noteTable(t);
+    return t;
+}
+
+void Resolver::noteTable(const cat::TableMeta& t) {
+    if (!isTemporaryTable(t)) return;
+    // The copy must exist before the statement is prepared, or SQLite binds
+    // the name to the shared (always empty) table.
+    useTemporaryTable(db_, t);
+    if (std::find(temporary_.begin(), temporary_.end(), t.objn) == temporary_.end()) temporary_.push_back(t.objn);
 }
 
 void Resolver::bindTable(FromItem& f, const cat::TableMeta& t) {
@@ -166,6 +178,7 @@ void Resolver::resolveFrom(FromItem& f, QueryBlock&) {
     f.owner = meta.owner;
     f.objectName = meta.name;
     if (obj.type == cat::kObjTable) {
+        noteTable(meta);
         std::string alias = f.sqlAlias;
         bindTable(f, meta);
         f.sqlAlias = alias;

@@ -41,6 +41,8 @@ public:
     // Objects the statement names directly (views it reads count, their
     // contents do not), in the order met; may repeat.
     const std::vector<int64_t>& referencedObjects() const { return referenced_; }
+    // Global temporary tables the statement reads or changes (views included).
+    const std::vector<int64_t>& temporaryTables() const { return temporary_; }
     sqlite3* db() const { return db_; }
     // The object is visible to whoever's names apply now: owned, PUBLIC's,
     // covered by an ANY privilege or by some object privilege.
@@ -82,6 +84,8 @@ private:
     int viewDepth_ = 0;
     bool usesNextval_ = false;
     std::vector<int64_t> referenced_;
+    std::vector<int64_t> temporary_;
+    void noteTable(const cat::TableMeta& t);
     std::map<int64_t, cat::Rights> rightsCache_;
 };
 

@@ -39,6 +39,15 @@ public:
     int64_t spaceObjn = 0;
     int64_t spaceBase = 0;
     int spacePending = 0;
+
+    // The connection's copies of global temporary tables (obj# -> the
+    // shared definition they were made from), and whether DDL is running.
+    struct TemporaryCopy {
+        std::string definition;
+        bool preserveRows = false;
+    };
+    std::map<int64_t, TemporaryCopy> temporaryCopies;
+    int ddlDepth = 0;
     sqlite3* db() const { return db_; }
 
 private:

@@ -7,6 +7,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/sqlite_util.h"
 #include "orvixdb/functions.h"
+#include "temporary_tables.h"
 
 namespace orvixdb::sql {
 
@@ -157,6 +158,7 @@ QueryStatement::~QueryStatement() { conn_.release(stmt_); }
 
 void QueryStatement::execute(std::vector<Value>& binds) {
     if (plan_.forUpdate || plan_.writes) session_.beginWrite(plan_.nowait);
+    if (!plan_.temporaryTables.empty()) ensureTemporaryCopies(session_.db(), plan_.temporaryTables);
     sqlite3_reset(stmt_);
     bindKinds_.resize(binds.size());
     for (size_t i = 0; i < binds.size(); ++i) bindKinds_[i] = binds[i].kind;
@@ -260,6 +262,7 @@ void DmlStatement::execute(std::vector<Value>& binds) {
     // A new transaction starts its accounting afresh.
     if (sqlite3_get_autocommit(db)) conn_.spaceObjn = 0;
     session_.beginWrite(false);
+    if (!plan_.temporaryTables.empty()) ensureTemporaryCopies(db, plan_.temporaryTables);
     if (pagesInUse_) {
         // Another table's pending growth is charged before this one starts.
         if (conn_.spaceObjn != plan_.objn) {

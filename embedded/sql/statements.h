@@ -49,6 +49,7 @@ struct QueryPlan {
     bool nowait = false;
     bool writes = false;       // NEXTVAL
     std::vector<int> bindColumns;  // per column: bind index when the item is a bare bind, else -1
+    std::vector<int64_t> temporaryTables;  // global temporary tables read
 };
 
 class QueryStatement : public StatementBase {
@@ -78,6 +79,7 @@ struct DmlPlan {
     std::vector<int> returningTypes;  // Oracle type per returned column
     bool multiRow = true;        // needs a statement savepoint
     int rownumSlots = 0;
+    std::vector<int64_t> temporaryTables;  // global temporary tables read or changed
 };
 
 class DmlStatement : public StatementBase {

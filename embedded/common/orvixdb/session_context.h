@@ -49,6 +49,15 @@ public:
 
     // True once a break was requested for the call in progress.
     virtual bool breakRequested() const = 0;
+
+    // True when some session of the instance (this one too when includeSelf)
+    // holds rows in the global temporary table, or has changed it in its
+    // open transaction.
+    virtual bool temporaryTableInUse(int64_t tableObjn, bool includeSelf) const {
+        (void)tableObjn;
+        (void)includeSelf;
+        return false;
+    }
 };
 
 }  // namespace orvixdb

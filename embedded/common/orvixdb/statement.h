@@ -69,4 +69,9 @@ std::unique_ptr<Statement> compile(SessionContext& session, std::string_view sql
 // that sqlite3_close does not fail with SQLITE_BUSY.
 void releaseSessionStatements(sqlite3* db);
 
+// Empties the session's global temporary tables whose rows last for the
+// transaction (ON COMMIT DELETE ROWS). Call inside the transaction, just
+// before it commits.
+void deleteTransactionTemporaryRows(sqlite3* db);
+
 }  // namespace orvixdb

@@ -1,6 +1,7 @@
 // Partitioned, index-organized and global temporary tables as the
 // dictionary describes them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "test_session.h"
 
@@ -20,6 +21,25 @@ protected:
         }
     }
     void exec(const std::string& sql) { ASSERT_EQ(fails(db.scott(), sql).text, "") << sql; }
+    void exec(SessionContext& s, const std::string& sql) { ASSERT_EQ(fails(s, sql).text, "") << sql; }
+    std::string count(SessionContext& s, const std::string& table) {
+        return flat(run(s, "SELECT COUNT(*) FROM " + table));
+    }
+    // Rows of a table in the shared file, read past the sessions: a global
+    // temporary table's rows must never land there.
+    int64_t sharedRows(const std::string& table) {
+        std::string objn = one("SELECT object_id FROM user_objects WHERE object_name = '" + table + "'");
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(db.path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        int64_t n = -1;
+        std::string sql = "SELECT COUNT(*) FROM main.\"T" + objn + "\"";
+        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+        return n;
+    }
     Instance db;
 };
 
@@ -94,6 +114,99 @@ TEST_F(TableKinds, GlobalTemporaryTables) {
     EXPECT_EQ(one("SELECT COUNT(*) FROM user_segments WHERE segment_name LIKE 'WORK%'"), "0");
     EXPECT_EQ(fails(db.scott(), "CREATE TABLE t (a NUMBER) ON COMMIT DELETE ROWS").text,
               "ORA-14451: unsupported feature with temporary table");
+}
+
+TEST_F(TableKinds, TemporaryRowsArePrivateAndLastForTheTransaction) {
+    exec("CREATE GLOBAL TEMPORARY TABLE work_tx (a NUMBER PRIMARY KEY, b VARCHAR2(10))");
+    TestSession& other = db.connect("SCOTT");
+    exec("INSERT INTO work_tx VALUES (1, 'one')");
+    exec("INSERT INTO work_tx SELECT deptno, dname FROM dept");
+    EXPECT_EQ(count(db.scott(), "work_tx"), "5");
+    EXPECT_EQ(count(other, "work_tx"), "0");
+    EXPECT_EQ(sharedRows("WORK_TX"), 0);
+    db.scott().commit();
+    EXPECT_EQ(count(db.scott(), "work_tx"), "0");
+
+    exec("INSERT INTO work_tx VALUES (2, 'two')");
+    db.scott().rollback();
+    EXPECT_EQ(count(db.scott(), "work_tx"), "0");
+
+    // DDL commits, and the commit empties the table.
+    exec("INSERT INTO work_tx VALUES (3, 'three')");
+    exec("CREATE TABLE unrelated (x NUMBER)");
+    EXPECT_EQ(count(db.scott(), "work_tx"), "0");
+
+    // The other session's rows are its own too.
+    exec(other, "INSERT INTO work_tx VALUES (1, 'other')");
+    EXPECT_EQ(flat(run(other, "SELECT b FROM work_tx WHERE a = 1")), "other");
+    EXPECT_EQ(count(db.scott(), "work_tx"), "0");
+    EXPECT_EQ(sharedRows("WORK_TX"), 0);
+    other.commit();
+}
+
+TEST_F(TableKinds, PreservedTemporaryRowsLastForTheSession) {
+    exec("CREATE GLOBAL TEMPORARY TABLE work_session (a NUMBER) ON COMMIT PRESERVE ROWS");
+    TestSession& other = db.connect("SCOTT");
+    exec("INSERT INTO work_session VALUES (1)");
+    exec("INSERT INTO work_session VALUES (2)");
+    db.scott().commit();
+    exec(other, "INSERT INTO work_session VALUES (3)");
+    other.commit();
+    exec("INSERT INTO work_session VALUES (4)");
+    db.scott().rollback();  // undoes the transaction's row, keeps the committed ones
+    EXPECT_EQ(count(db.scott(), "work_session"), "2");
+    EXPECT_EQ(count(other, "work_session"), "1");
+    exec("UPDATE work_session SET a = a * 10");
+    db.scott().commit();
+    EXPECT_EQ(flat(run(db.scott(), "SELECT a FROM work_session ORDER BY a")), "10|20");
+    // TRUNCATE removes only the session's own rows.
+    exec("TRUNCATE TABLE work_session");
+    EXPECT_EQ(count(db.scott(), "work_session"), "0");
+    EXPECT_EQ(count(other, "work_session"), "1");
+    EXPECT_EQ(sharedRows("WORK_SESSION"), 0);
+}
+
+TEST_F(TableKinds, IndexesAndConstraintsOfTemporaryTables) {
+    exec("CREATE GLOBAL TEMPORARY TABLE work_keys (k NUMBER CONSTRAINT work_keys_pk PRIMARY KEY, "
+         "v VARCHAR2(10) NOT NULL, CONSTRAINT work_v_ck CHECK (v <> 'bad')) ON COMMIT PRESERVE ROWS");
+    exec("CREATE INDEX work_keys_v ON work_keys (v)");
+    exec("INSERT INTO work_keys VALUES (1, 'a')");
+    EXPECT_EQ(fails(db.scott(), "INSERT INTO work_keys VALUES (1, 'b')").text,
+              "ORA-00001: unique constraint (SCOTT.WORK_KEYS_PK) violated");
+    EXPECT_EQ(fails(db.scott(), "INSERT INTO work_keys VALUES (2, NULL)").text,
+              "ORA-01400: cannot insert NULL into (\"SCOTT\".\"WORK_KEYS\".\"V\")");
+    EXPECT_EQ(fails(db.scott(), "INSERT INTO work_keys VALUES (2, 'bad')").text,
+              "ORA-02290: check constraint (SCOTT.WORK_V_CK) violated");
+    exec("INSERT INTO work_keys VALUES (2, 'b')");
+    EXPECT_EQ(one("SELECT k FROM work_keys WHERE v = 'b'"), "2");
+    EXPECT_EQ(one("SELECT index_name FROM user_indexes WHERE table_name = 'WORK_KEYS' ORDER BY 1"),
+              "WORK_KEYS_PK|WORK_KEYS_V");
+    // Neither the table nor its indexes take space in the tablespaces.
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_segments WHERE segment_name LIKE 'WORK%'"), "0");
+    // A column added later reaches the session's rows once it has none.
+    db.scott().commit();
+    exec("TRUNCATE TABLE work_keys");
+    exec("ALTER TABLE work_keys ADD (w NUMBER DEFAULT 7)");
+    exec("INSERT INTO work_keys (k, v) VALUES (3, 'c')");
+    EXPECT_EQ(one("SELECT k, v, w FROM work_keys"), "3,c,7");
+    EXPECT_EQ(sharedRows("WORK_KEYS"), 0);
+}
+
+TEST_F(TableKinds, AStatementKeptAcrossARollbackStillWritesTheSessionsRows) {
+    exec("CREATE GLOBAL TEMPORARY TABLE work_tx (a NUMBER)");
+    TestSession& other = db.connect("SCOTT");
+    // The session's first use of the table comes inside a transaction, so
+    // the rollback also undoes the session's copy of the table.
+    exec(other, "INSERT INTO bonus (ename) VALUES ('X')");
+    auto insert = compile(other, "INSERT INTO work_tx VALUES (1)");
+    std::vector<Value> none;
+    insert->execute(none);
+    other.rollback();
+    insert->execute(none);
+    EXPECT_EQ(count(other, "work_tx"), "1");
+    EXPECT_EQ(sharedRows("WORK_TX"), 0);
+    other.commit();
+    EXPECT_EQ(count(other, "work_tx"), "0");
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ void TestSession::beginWrite(bool) {
     }
 }
 void TestSession::commit() {
-    if (inTx_) exec(db_, "COMMIT");
+    if (inTx_) {
+        deleteTransactionTemporaryRows(db_);
+        exec(db_, "COMMIT");
+    }
     inTx_ = false;
 }
 void TestSession::rollback() {
