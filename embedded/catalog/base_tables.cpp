@@ -158,6 +158,15 @@ const std::vector<BaseTable>& baseTables() {
         table("PROFILE$", "PROFILE# N NN, RESOURCE# N NN, TYPE# N NN, LIMIT# N NN", {"PROFILE#"}),
         table("RESOURCE_MAP", "RESOURCE# N NN, TYPE# N NN, NAME V32 NN"),
         table("DUAL", "DUMMY V1"),
+        // Snapshots (read-only copies of remote tables): FLAG bits 1 can use
+        // log, 2 updatable, 16 rowid refresh, 32 primary-key refresh, 64
+        // prebuilt; AUTO_FAST the refresh type (F, C, ?, N); REFMODE 0 demand,
+        // 1 commit, 2 never; STATUS 0 valid, 1 invalid, 2 unknown.
+        table("SNAP$",
+              "SOWNER V30 NN, VNAME V30 NN, TNAME V30 NN, MVIEW V30, MOWNER V30, MASTER V30, MLINK V128, FLAG N, "
+              "SNAPTIME D, ERROR# N, FR_OPS V10, CR_OPS V10, AUTO_FAST V8, AUTO_FUN V200, AUTO_DATE D, REFGROUP N, "
+              "USTRG V30, USLOG V30, QUERY_TXT L, MAS_ROLL_SEG V30, STATUS N, REFMODE N",
+              {"SOWNER,VNAME"}),
     };
     return tables;
 }

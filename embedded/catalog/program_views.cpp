@@ -1,5 +1,5 @@
 // Dictionary views over stored code, triggers, dependencies, links, jobs,
-// rollback segments, partitioned and object tables.
+// rollback segments, snapshots, partitioned and object tables.
 #include "bootstrap_scripts.h"
 
 namespace orvixdb::cat {
@@ -166,6 +166,29 @@ void addProgramViews(std::vector<std::string>& s, const std::string& tablesCols)
            "WHERE tp.obj# = po.obj# AND tp.bo# = o.obj# AND o.owner# = u.user# AND tp.ts# = ts.ts# "
            "AND s.hwmincr(+) = tp.dataobj#",
            withoutFirst(cols), "table_owner");
+
+    cols = "OWNER, NAME, TABLE_NAME, MASTER_VIEW, MASTER_OWNER, MASTER, MASTER_LINK, CAN_USE_LOG, UPDATABLE, "
+           "REFRESH_METHOD, LAST_REFRESH, ERROR, FR_OPERATIONS, CR_OPERATIONS, TYPE, NEXT, START_WITH, "
+           "REFRESH_GROUP, UPDATE_TRIG, UPDATE_LOG, QUERY, MASTER_ROLLBACK_SEG, STATUS, REFRESH_MODE, PREBUILT";
+    s.push_back(
+        "CREATE VIEW sys.dba_snapshots (" + cols + ") AS "
+        "SELECT s.sowner, s.vname, s.tname, s.mview, s.mowner, s.master, s.mlink, "
+        "CAST(DECODE(BITAND(s.flag, 1), 0, 'NO', 'YES') AS VARCHAR2(3)), "
+        "CAST(DECODE(BITAND(s.flag, 2), 0, 'NO', 'YES') AS VARCHAR2(3)), "
+        "CAST(DECODE(BITAND(s.flag, 32), 32, 'PRIMARY KEY', DECODE(BITAND(s.flag, 16), 16, 'ROWID', 'JOIN VIEW')) "
+        "AS VARCHAR2(11)), s.snaptime, s.error#, s.fr_ops, s.cr_ops, "
+        "CAST(DECODE(s.auto_fast, 'C', 'COMPLETE', 'F', 'FAST', '?', 'FORCE', 'N', 'NEVER', 'ERROR') AS VARCHAR2(8)), "
+        "s.auto_fun, s.auto_date, s.refgroup, s.ustrg, s.uslog, s.query_txt, s.mas_roll_seg, "
+        "CAST(DECODE(s.status, 0, 'VALID', 1, 'INVALID', 'UNKNOWN') AS VARCHAR2(7)), "
+        "CAST(DECODE(s.refmode, 1, 'COMMIT', 2, 'NEVER', 'DEMAND') AS VARCHAR2(8)), "
+        "CAST(DECODE(BITAND(s.flag, 64), 0, 'NO', 'YES') AS VARCHAR2(3)) FROM sys.snap$ s");
+    // A snapshot is visible where its container table is.
+    s.push_back("CREATE VIEW sys.all_snapshots (" + cols + ") AS SELECT " + cols +
+                " FROM sys.dba_snapshots d WHERE EXISTS (SELECT 1 FROM sys.obj$ o, sys.user$ u "
+                "WHERE o.owner# = u.user# AND u.name = d.owner AND o.name = d.table_name AND o.type# = 2 AND " +
+                canSeeObject() + ")");
+    s.push_back("CREATE VIEW sys.user_snapshots (" + cols + ") AS SELECT " + cols +
+                " FROM sys.dba_snapshots WHERE owner = USER");
 
     cols = "OWNER, NAME, OBJECT_TYPE, COLUMN_NAME, COLUMN_POSITION";
     family(s, "part_key_columns", cols,

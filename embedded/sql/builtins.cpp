@@ -70,6 +70,10 @@ const std::map<std::string, Builtin>& table() {
         add("USERENV", 1, 1, "C");
         add("SOUNDEX", 1, 1, "C");
         add("RAWTOHEX", 1, 1, "A");
+        // The row id functions of DBMS_ROWID that SQL may call.
+        for (const char* f : {"ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER", "ROWID_ROW_NUMBER",
+                              "ROWID_TYPE"})
+            add((std::string("DBMS_ROWID.") + f).c_str(), 1, 1, "A");
         return m;
     }();
     return t;
@@ -84,7 +88,9 @@ SqlType varcharOf(const SqlType& t) {
 }  // namespace
 
 const Builtin* findBuiltin(const std::string& name) {
-    auto it = table().find(name);
+    // Package functions may be named with their owner: SYS.DBMS_ROWID.ROWID_TYPE.
+    auto it = table().find(name.compare(0, 4, "SYS.") == 0 && name.find('.', 4) != std::string::npos
+                               ? name.substr(4) : name);
     return it == table().end() ? nullptr : &it->second;
 }
 

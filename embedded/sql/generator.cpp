@@ -418,6 +418,13 @@ std::string Generator::func(Expr& e) {
         for (size_t i = 0; i < e.args.size(); ++i) s += (i ? ", " : "") + as(*e.args[i], k);
         return "ORA_" + n + "(" + s + ")";
     }
+    if (b && b->name.compare(0, 11, "DBMS_ROWID.") == 0) {
+        static const char* const kParts[] = {"ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER",
+                                             "ROWID_ROW_NUMBER", "ROWID_TYPE"};
+        int part = 0;
+        while (part < 4 && b->name.substr(11) != kParts[part]) ++part;
+        return "ORVIX_ROWID_PART(" + expr(*e.args[0]) + ", " + std::to_string(part) + ")";
+    }
     if (n == "VSIZE" && e.args[0]->type.isDate()) return "CASE WHEN " + expr(*e.args[0]) + " IS NULL THEN NULL ELSE 7 END";
     if (n == "TO_DATE" && e.args.size() == 1 && e.args[0]->type.isDate()) return expr(*e.args[0]);
     std::string name = n;

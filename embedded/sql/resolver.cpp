@@ -329,6 +329,8 @@ void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
                 name = item.expr->source->cols[item.expr->colIndex].name;
             else if (item.expr->kind == Expr::RowidRef)
                 name = "ROWID";
+            else if (item.expr->kind == Expr::SeqRef)
+                name = item.expr->op;  // seq.NEXTVAL is headed NEXTVAL
             else
                 name = item.name;
         }

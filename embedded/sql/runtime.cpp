@@ -57,6 +57,29 @@ void fnRowidRow(sqlite3_context* ctx, int, sqlite3_value** v) {
     }
 }
 
+// DBMS_ROWID.ROWID_OBJECT/_RELATIVE_FNO/_BLOCK_NUMBER/_ROW_NUMBER: one of the
+// four fields of an extended row id (part 0 to 3); part 4 is ROWID_TYPE,
+// which is 1 (extended) for every row id this instance hands out.
+void fnRowidPart(sqlite3_context* ctx, int, sqlite3_value** v) {
+    if (sqlite3_value_type(v[0]) == SQLITE_NULL) return sqlite3_result_null(ctx);
+    const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
+    std::string text = t ? t : "";
+    int part = sqlite3_value_int(v[1]);
+    const int widths[4] = {6, 3, 6, 3};
+    int64_t parts[4] = {0, 0, 0, 0};
+    size_t at = 0;
+    bool ok = text.size() == 18;
+    for (int p = 0; ok && p < 4; ++p) {
+        for (int i = 0; ok && i < widths[p]; ++i) {
+            int d = b64Value(text[at++]);
+            ok = d >= 0;
+            parts[p] = parts[p] * 64 + d;
+        }
+    }
+    if (!ok) return raise(ctx, OraError(1410, "invalid ROWID"));
+    sqlite3_result_int64(ctx, part >= 4 ? 1 : parts[part]);
+}
+
 RownumCounter* counterOf(sqlite3_value* v) {
     return static_cast<RownumCounter*>(sqlite3_value_pointer(v, "orvix_rownum"));
 }
@@ -311,6 +334,7 @@ ConnectionState& connectionState(sqlite3* db) {
     const int det = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     sqlite3_create_function_v2(db, "ORVIX_ROWID", 2, det, nullptr, fnRowid, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_ROWID_ROW", 2, det, nullptr, fnRowidRow, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORVIX_ROWID_PART", 2, det, nullptr, fnRowidPart, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_RN_NEXT", 1, SQLITE_UTF8, nullptr, fnRnNext, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_RN_CUR", 1, SQLITE_UTF8, nullptr, fnRnCur, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_RN_TAKE", -1, SQLITE_UTF8, nullptr, fnRnTake, nullptr, nullptr, nullptr);

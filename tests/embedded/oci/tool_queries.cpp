@@ -27,6 +27,7 @@ const char* const kAppSetup[] = {
     "CONSTRAINT fk_mgr FOREIGN KEY (mgr) REFERENCES emp2 (empno) ON DELETE SET NULL)",
     "CREATE TABLE codes (code VARCHAR2(5) CONSTRAINT pk_codes PRIMARY KEY, text VARCHAR2(40)) "
     "ORGANIZATION INDEX",
+    "ALTER TABLE codes ADD CONSTRAINT sysx_code_ck CHECK (code = UPPER(code))",
     "CREATE INDEX emp2_dept_ix ON emp2 (deptno, mgr)",
     "CREATE UNIQUE INDEX emp2_name_ux ON emp2 (ename)",
     "COMMENT ON TABLE dept2 IS 'Departments'",
