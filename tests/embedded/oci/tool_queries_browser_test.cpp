@@ -279,8 +279,17 @@ TEST(ToolQueries, SchemaBrowserReports) {
          "       stddev(nvl(vsize(DEPTNO), 0) + nvl(vsize(DNAME), 0) + nvl(vsize(BUDGET), 0) + nvl(vsize(LOC), 0)) "
          "std_deviation,\n       count(*) row_count\nfrom APP.DEPT2",
          "AVG_ROW_LENGTH, MAX_ROW_LENGTH, MIN_ROW_LENGTH, VARIANCE, STD_DEVIATION, ROW_COUNT", 1},
-        {"sequence: next value", "Select APP.EMP2_SEQ.Nextval From Dual", "NEXTVAL", 1},
-        {"sequence: current value", "Select APP.EMP2_SEQ.Currval From Dual", "CURRVAL", 1},
+    });
+}
+
+// "Show Next Value" moves the sequence, so it runs on one of its own rather
+// than on the application's.
+TEST(ToolQueries, SchemaBrowserSequenceValues) {
+    Result made = toolQuerySession().run("CREATE SEQUENCE system.browser_seq START WITH 7");
+    ASSERT_TRUE(made.rc == OCI_SUCCESS || made.code == 955) << made.message;
+    checkToolQueries({
+        {"sequence: next value", "Select SYSTEM.BROWSER_SEQ.Nextval From Dual", "NEXTVAL", 1},
+        {"sequence: current value", "Select SYSTEM.BROWSER_SEQ.Currval From Dual", "CURRVAL", 1},
     });
 }
 
