@@ -607,3 +607,54 @@ TEST(ToolQueries, TreeExplorer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A grantee without DBA rights: the windows fall back to the ALL_ views on
+// ORA-00942 and see only what was granted (SCOTT holds SELECT and UPDATE on
+// APP.DEPT2, PUBLIC holds SELECT on APP.DEPT2_V).
+TEST(ToolQueries, SchemaToolsAsGranteeWithoutDba) {
+    toolQuerySession();
+    Connection scott;
+    ASSERT_EQ(scott.logon("SCOTT", "TIGER"), OCI_SUCCESS) << scott.errorText();
+    auto firstOf = [&scott](const char* sql) {
+        Result r = scott.run(sql);
+        EXPECT_TRUE(r.rc == OCI_SUCCESS || r.rc == OCI_NO_DATA) << r.message << "\n  " << sql;
+        std::vector<std::string> out;
+        for (const auto& row : r.rows) out.push_back(row[0]);
+        return out;
+    };
+    for (const char* sql : {"SELECT OBJECT_NAME, STATUS FROM SYS.DBA_OBJECTS WHERE OWNER ='APP'",
+                            "Select * from sys.dba_tab_privs where owner = 'APP' and table_name = 'DEPT2'",
+                            "SELECT * FROM SYS.DBA_SOURCE WHERE OWNER like '%'"}) {
+        EXPECT_EQ(scott.run(sql).code, 942) << sql;
+    }
+    EXPECT_EQ(firstOf("Select Object_name, Status\nFrom sys.ALL_objects\nwhere owner = 'APP'\n"
+                      "and object_type = 'TABLE'\nand object_name not like 'SYS_IOT_OVER_%'\nOrder By object_name Asc"),
+              std::vector<std::string>{"DEPT2"});
+    EXPECT_EQ(firstOf("select tc.table_name, o.OBJECT_TYPE\nfrom sys.ALL_tab_columns tc, sys.ALL_objects o\n"
+                      "where  o.owner = tc.owner\nand    o.object_name = tc.table_name\nand    o.owner like 'APP'\n"
+                      "and lower(tc.column_name) like '%dept%'\nAnd o.object_type in ('TABLE','VIEW')\n"
+                      "order by 1"),
+              (std::vector<std::string>{"DEPT2", "DEPT2_V"}));
+    EXPECT_EQ(firstOf("Select constraint_name From sys.ALL_constraints where owner = 'APP' "
+                      "and constraint_name like 'PK%' Order By constraint_name"),
+              std::vector<std::string>{"PK_DEPT2"});
+    // EMP2's foreign key to DEPT2 is on a table SCOTT may not see.
+    EXPECT_TRUE(firstOf("select table_name, constraint_name\nFrom sys.ALL_Constraints\nwhere r_owner = 'APP'\n"
+                        "and constraint_type = 'R'\nand r_constraint_name in\n(\n"
+                        "   select constraint_name from sys.ALL_constraints\n   where constraint_type in ('P', 'U')\n"
+                        "   and table_name = 'DEPT2'\n   and owner = 'APP'\n )\norder by table_name, constraint_name")
+                    .empty());
+    EXPECT_EQ(firstOf("select column_name from sys.ALL_Cons_Columns where owner = 'APP' and table_name = 'DEPT2' "
+                      "and constraint_name = 'UQ_DNAME' order by position"),
+              std::vector<std::string>{"DNAME"});
+    EXPECT_EQ(firstOf("select owner, index_name from sys.ALL_Indexes where table_name = 'EMP2' "
+                      "and table_owner = 'APP' order by index_name"),
+              std::vector<std::string>{});
+    EXPECT_EQ(firstOf("Select username \"User Name\" From sys.ALL_users where username in ('APP', 'SCOTT') "
+                      "Order By 1"),
+              (std::vector<std::string>{"APP", "SCOTT"}));
+}
+
+}  // namespace
