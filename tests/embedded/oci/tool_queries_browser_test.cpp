@@ -239,17 +239,17 @@ TEST(ToolQueries, SchemaBrowserReports) {
          "Select AD.OWNER, AD.NAME, AD.TYPE\nFrom sys.DBA_DEPENDENCIES AD, SYS.DBA_OBJECTS AO\n"
          "where  AD.REFERENCED_OWNER = 'APP'\nAND    AD.REFERENCED_NAME = 'DEPT2'\nAND    AO.OWNER = AD.OWNER\n"
          "AND    AO.OBJECT_NAME = AD.NAME\nAND    AO.OBJECT_TYPE = AD.TYPE\nORDER BY AD.TYPE, AD.NAME",
-         "OWNER, NAME, TYPE", 0},
+         "OWNER, NAME, TYPE", 1},
         {"report: objects depending on a table",
          "select owner, name, type, dependency_type\nfrom   sys.DBA_dependencies\n"
          "where  referenced_owner = 'APP'\nand    referenced_name = 'DEPT2'\nand    referenced_type = 'TABLE'\n"
          "order by owner, name",
-         "OWNER, NAME, TYPE, DEPENDENCY_TYPE", 0},
+         "OWNER, NAME, TYPE, DEPENDENCY_TYPE", 1},
         {"report: objects a view references (ALL_)",
          "select referenced_owner, referenced_name, referenced_type, referenced_link_name\n"
          "from   sys.ALL_dependencies\nwhere  owner = 'APP'\nand    name = 'DEPT2_V'\nand    type = 'VIEW'\n"
          "order by referenced_owner, referenced_name",
-         "REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, REFERENCED_LINK_NAME", 0},
+         "REFERENCED_OWNER, REFERENCED_NAME, REFERENCED_TYPE, REFERENCED_LINK_NAME", 1},
         {"report: grant statements of a grantee",
          "select 'GRANT ' || privilege || ' ON ' || owner || '.' || table_name || ' TO ' || grantee ||\n"
          "       decode(grantable, 'YES', ' WITH GRANT OPTION') || chr(13) || chr(10) || '/' || chr(13) || chr(10)\n"
@@ -535,11 +535,11 @@ TEST(ToolQueries, TreeExplorer) {
          "where owner = 'APP'\nand name = 'DEPT2_V'\nand type ='VIEW'\n"
          "and referenced_type in ('TABLE', 'VIEW', 'FUNCTION', 'PROCEDURE', 'PACKAGE', 'PACKAGE BODY', 'SEQUENCE', "
          "'TRIGGER', 'TYPE', 'TYPE BODY')\norder by referenced_type, referenced_owner, referenced_name",
-         "REFERENCED_TYPE, REFERENCED_OWNER, REFERENCED_NAME", 0},
+         "REFERENCED_TYPE, REFERENCED_OWNER, REFERENCED_NAME", 1},
         {"explorer: what references an object",
          "select distinct type, owner, name\nFrom sys.ALL_dependencies\nwhere referenced_owner = 'APP'\n"
          "and referenced_name = 'DEPT2'\nand referenced_type ='TABLE'\norder by type, owner, name",
-         "TYPE, OWNER, NAME", 0},
+         "TYPE, OWNER, NAME", 1},
         {"explorer: indexes of a table",
          "select owner, index_name\nFrom sys.DBA_Indexes\nwhere table_name = 'EMP2'\nand table_owner = 'APP'\n"
          "order by index_name",
@@ -599,6 +599,21 @@ TEST(ToolQueries, TreeExplorer) {
     EXPECT_EQ(firstColumn("select search_condition from sys.DBA_constraints where owner = 'APP' "
                           "and constraint_name = 'CK_BUDGET'"),
               std::vector<std::string>{"budget >= 0"});
+    // A view's references and the table's dependents, both ways round.
+    rows = rowsOf(
+        "select distinct referenced_type, referenced_owner, referenced_name\nFrom sys.DBA_dependencies\n"
+        "where owner = 'APP'\nand name = 'DEPT2_V'\nand type ='VIEW'\n"
+        "and referenced_type in ('TABLE', 'VIEW', 'FUNCTION', 'PROCEDURE', 'PACKAGE', 'PACKAGE BODY', 'SEQUENCE', "
+        "'TRIGGER', 'TYPE', 'TYPE BODY')\norder by referenced_type, referenced_owner, referenced_name");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"TABLE", "APP", "DEPT2"}));
+    rows = rowsOf("select distinct type, owner, name\nFrom sys.DBA_dependencies\nwhere referenced_owner = 'APP'\n"
+                  "and referenced_name = 'DEPT2'\nand referenced_type ='TABLE'\norder by type, owner, name");
+    EXPECT_NE(std::find(rows.begin(), rows.end(), std::vector<std::string>{"VIEW", "APP", "DEPT2_V"}), rows.end());
+    // The comparison strips blanks from the text and then compares lengths.
+    rows = rowsOf("select text, text_length from sys.DBA_views where owner = 'APP' and view_name = 'DEPT2_V'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][1], std::to_string(rows[0][0].size()));
     rows = rowsOf("select c.column_name, m.comments from sys.DBA_tab_columns c,  sys.DBA_col_comments m\n"
                   "where c.owner = 'APP' and c.table_name = 'DEPT2' and c.column_name = 'BUDGET'\n"
                   "and m.owner = c.owner and m.table_name = c.table_name and m.column_name = c.column_name");
