@@ -87,6 +87,9 @@ const std::vector<FixedTable>& fixedTables() {
               "GROUP# N, THREAD# N, SEQUENCE# N, BYTES N, MEMBERS N, ARCHIVED V3, STATUS V16, FIRST_CHANGE# N, "
               "FIRST_TIME D"),
         fixed("X$LOGFILE", "GROUP# N, STATUS V7, MEMBER V513"),
+        // The session's enabled roles and the system privileges it holds now.
+        fixed("X$KZSRO", "KZSROROL N"),
+        fixed("X$KZSPR", "KZSPRPRV N"),
     };
     return tables;
 }

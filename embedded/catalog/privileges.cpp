@@ -1,6 +1,8 @@
 #include "privileges.h"
 
 #include <algorithm>
+#include <map>
+#include <mutex>
 
 #include "sqlite_util.h"
 
@@ -62,16 +64,74 @@ const char* objectPrivilegeName(int number) {
     return number >= 0 && number < 13 ? kObjectPrivilegeNames[number] : "UNKNOWN";
 }
 
+namespace {
+
+struct EnabledRoles {
+    int64_t userId = -1;
+    bool set = false;  // false: the user's default roles
+    std::vector<int64_t> roles;
+    int64_t epoch = 0;
+};
+
+std::mutex& rolesMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<sqlite3*, EnabledRoles>& rolesRegistry() {
+    static std::map<sqlite3*, EnabledRoles> r;
+    return r;
+}
+int64_t nextEpoch() {
+    static int64_t e = 0;
+    return ++e;
+}
+
+std::string idList(const std::vector<int64_t>& ids) {
+    std::string out;
+    for (auto id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
+    return out;
+}
+
+}  // namespace
+
+void setEnabledRoles(sqlite3* db, int64_t userId, std::vector<int64_t> roles) {
+    std::lock_guard lock(rolesMutex());
+    auto& e = rolesRegistry()[db];
+    e.userId = userId;
+    e.set = true;
+    e.roles = std::move(roles);
+    e.epoch = nextEpoch();
+}
+
+void forgetEnabledRoles(sqlite3* db) {
+    std::lock_guard lock(rolesMutex());
+    rolesRegistry().erase(db);
+}
+
+int64_t enabledRolesEpoch(sqlite3* db) {
+    std::lock_guard lock(rolesMutex());
+    auto it = rolesRegistry().find(db);
+    return it == rolesRegistry().end() ? 0 : it->second.epoch;
+}
+
 std::vector<int64_t> granteesOf(sqlite3* db, int64_t userId) {
-    // The user's own role grants count when they are default roles
-    // (USER$.DEFROLE: 0 none, 1 all, 2 those in DEFROLE$, 3 all but those);
-    // PUBLIC's and those of roles count in full.
+    std::optional<std::vector<int64_t>> chosen;
+    {
+        std::lock_guard lock(rolesMutex());
+        auto it = rolesRegistry().find(db);
+        if (it != rolesRegistry().end() && it->second.set && it->second.userId == userId) chosen = it->second.roles;
+    }
+    // Which of the user's own role grants count: those chosen by SET ROLE,
+    // or else the default roles (USER$.DEFROLE: 0 none, 1 all, 2 those in
+    // DEFROLE$, 3 all but those). PUBLIC's and those of roles count in full.
+    std::string own = chosen ? "a.\"PRIVILEGE#\" IN (" + (chosen->empty() ? std::string("NULL") : idList(*chosen)) + ")"
+                             : "(u.\"TYPE#\" = 0 OR u.\"DEFROLE\" = 1 "
+                               "OR (u.\"DEFROLE\" IN (2, 3) AND (u.\"DEFROLE\" = 2) = EXISTS (SELECT 1 FROM \"DEFROLE$\" d "
+                               "WHERE d.\"USER#\" = ?1 AND d.\"ROLE#\" = a.\"PRIVILEGE#\")))";
     SqlStmt s(db,
               "WITH RECURSIVE g(id) AS (SELECT ?1 UNION SELECT 1 UNION "
               "SELECT a.\"PRIVILEGE#\" FROM \"SYSAUTH$\" a JOIN \"USER$\" u ON u.\"USER#\" = a.\"GRANTEE#\" "
-              "WHERE a.\"GRANTEE#\" = ?1 AND a.\"PRIVILEGE#\" >= 0 AND (u.\"TYPE#\" = 0 OR u.\"DEFROLE\" = 1 "
-              "OR (u.\"DEFROLE\" IN (2, 3) AND (u.\"DEFROLE\" = 2) = EXISTS (SELECT 1 FROM \"DEFROLE$\" d "
-              "WHERE d.\"USER#\" = ?1 AND d.\"ROLE#\" = a.\"PRIVILEGE#\"))) "
+              "WHERE a.\"GRANTEE#\" = ?1 AND a.\"PRIVILEGE#\" >= 0 AND " + own + " "
               "UNION SELECT a.\"PRIVILEGE#\" FROM \"SYSAUTH$\" a JOIN g ON a.\"GRANTEE#\" = g.id "
               "WHERE g.id <> ?1 AND a.\"PRIVILEGE#\" >= 0) SELECT id FROM g");
     s.bind(1, userId);
@@ -79,14 +139,6 @@ std::vector<int64_t> granteesOf(sqlite3* db, int64_t userId) {
     while (s.step()) out.push_back(s.i64(0));
     return out;
 }
-
-namespace {
-std::string idList(const std::vector<int64_t>& ids) {
-    std::string out;
-    for (auto id : ids) out += (out.empty() ? "" : ",") + std::to_string(id);
-    return out;
-}
-}  // namespace
 
 Rights::Rights(sqlite3* db, int64_t userId) : db_(db), userId_(userId), grantees_(granteesOf(db, userId)) {
     SqlStmt s(db, "SELECT DISTINCT \"PRIVILEGE#\" FROM \"SYSAUTH$\" WHERE \"PRIVILEGE#\" < 0 AND \"GRANTEE#\" IN (" +
@@ -105,10 +157,25 @@ bool Rights::has(const char* name) const {
 
 bool Rights::hasOn(int64_t objn, int objectPrivilege) const {
     if (isSys()) return true;
-    SqlStmt s(db_, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND \"GRANTEE#\" IN (" +
-                       idList(grantees_) + ")");
+    SqlStmt s(db_, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND \"COL#\" IS NULL "
+                   "AND \"GRANTEE#\" IN (" + idList(grantees_) + ")");
     s.bind(1, objn).bind(2, objectPrivilege);
     return s.step();
+}
+
+bool Rights::hasOnColumn(int64_t objn, int objectPrivilege, int colNo) const {
+    if (isSys()) return true;
+    SqlStmt s(db_, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND "
+                   "IFNULL(\"COL#\", ?3) = ?3 AND \"GRANTEE#\" IN (" + idList(grantees_) + ")");
+    s.bind(1, objn).bind(2, objectPrivilege).bind(3, colNo);
+    return s.step();
+}
+
+std::vector<int> Rights::systemPrivilegeNumbers() const {
+    if (!isSys()) return system_;
+    std::vector<int> all;
+    for (const auto& p : systemPrivileges()) all.push_back(p.number);
+    return all;
 }
 
 bool Rights::hasAnyOn(int64_t objn) const {

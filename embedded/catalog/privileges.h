@@ -46,9 +46,21 @@ enum ObjectPrivilege : int {
 std::optional<int> objectPrivilegeNumber(const std::string& name);
 const char* objectPrivilegeName(int number);
 
-// The user itself, PUBLIC, the user's default roles and PUBLIC's roles, and
-// every role granted to those. Sessions run with their default roles.
+// The user itself, PUBLIC, the user's enabled roles and PUBLIC's roles, and
+// every role granted to those. A session runs with its user's default roles
+// until it sets its roles with SET ROLE; the choice belongs to the session's
+// connection and applies only to that connection's own user.
 std::vector<int64_t> granteesOf(sqlite3* db, int64_t userId);
+
+// SET ROLE: the roles granted directly to the user (or to PUBLIC) that are
+// now enabled on this connection. Each call bumps the connection's role epoch.
+void setEnabledRoles(sqlite3* db, int64_t userId, std::vector<int64_t> roles);
+// Back to the default roles (a new logon on a reused connection) and forget
+// the connection's state when it closes.
+void forgetEnabledRoles(sqlite3* db);
+// Changes whenever the connection's set of enabled roles does; statements
+// checked against the old set must be checked again.
+int64_t enabledRolesEpoch(sqlite3* db);
 
 // A precomputed view of one user's rights, cheap to ask many times while a
 // statement is compiled.
@@ -60,8 +72,12 @@ public:
     bool isSys() const { return userId_ == 0; }
     bool has(int systemPrivilege) const;
     bool has(const char* systemPrivilegeName) const;
-    // Holds the privilege on the object directly, through PUBLIC or a role.
+    // Holds the privilege on the whole object directly, through PUBLIC or a role.
     bool hasOn(int64_t objn, int objectPrivilege) const;
+    // Holds it on the whole object or on the column (COL# of COL$).
+    bool hasOnColumn(int64_t objn, int objectPrivilege, int colNo) const;
+    // System privileges held (SYSAUTH$ numbers); SYS holds them all.
+    std::vector<int> systemPrivilegeNumbers() const;
     // Holds any object privilege on it (the object is visible).
     bool hasAnyOn(int64_t objn) const;
     const std::vector<int64_t>& grantees() const { return grantees_; }

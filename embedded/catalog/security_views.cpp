@@ -71,6 +71,12 @@ void addSecurityViews(std::vector<std::string>& s) {
                             "GRANTABLE) AS SELECT ur.name, ue.name, u.name, o.name, tpm.name, ") + grantable + " " +
                 tabPrivs + " AND (UID IN (oa.grantor#, o.owner#) OR " + currentGrantees("oa.grantee#") + ")");
 
+    // What the session may do now: its enabled roles and system privileges.
+    s.push_back("CREATE VIEW sys.session_roles (ROLE) AS SELECT u.name FROM sys.user$ u, sys.x$kzsro r "
+                "WHERE u.user# = r.kzsrorol");
+    s.push_back("CREATE VIEW sys.session_privs (PRIVILEGE) AS SELECT m.name FROM sys.system_privilege_map m "
+                "WHERE m.privilege IN (SELECT p.kzsprprv FROM sys.x$kzspr p)");
+
     s.push_back(
         "CREATE VIEW sys.dba_profiles (PROFILE, RESOURCE_NAME, RESOURCE_TYPE, LIMIT) AS "
         "SELECT n.name, m.name, CAST(DECODE(p.type#, 0, 'KERNEL', 'PASSWORD') AS VARCHAR2(8)), "

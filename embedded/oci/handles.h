@@ -148,6 +148,7 @@ struct Stmt : HandleBase {
     server::Session* compiledFor = nullptr;
     SvcCtx* svc = nullptr;        // of the last execute, for fetches
     int64_t compiledSession = 0;  // session id: a new session may reuse an address
+    CompileStamp compiledStamp;   // catalog and roles it was checked against
     std::unique_ptr<server::CursorHold> cursor;  // its entry in the statement cache statistics
     bool returning = false;       // DML with RETURNING ... INTO writes binds back
     bool forUpdate = false;       // SELECT ... FOR UPDATE: its locks outlive the call

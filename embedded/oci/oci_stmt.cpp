@@ -523,7 +523,14 @@ sword fetchRows(Stmt* st, Error* err, ub4 nrows) {
 }
 
 void ensureCompiled(Stmt* st, server::Session* s) {
-    if (st->compiled && st->compiledFor == s && st->compiledSession == s->sessionId()) return;
+    // Compiled again after DDL, GRANT/REVOKE or SET ROLE: the checks made at
+    // compile time (names, rights) must hold for this execute. The handle's
+    // previous query is closed first, so that the catalog is read as it is
+    // now and not as that query's open read saw it.
+    if (st->compiled) st->compiled->close();
+    CompileStamp stamp = compileStamp(*s);
+    if (st->compiled && st->compiledFor == s && st->compiledSession == s->sessionId() && st->compiledStamp == stamp)
+        return;
     {
         std::lock_guard lock(g_compiledMutex);
         g_compiled.insert(st);
@@ -539,6 +546,7 @@ void ensureCompiled(Stmt* st, server::Session* s) {
     }
     st->compiledFor = s;
     st->compiledSession = s->sessionId();
+    st->compiledStamp = stamp;
     st->statementType = st->compiled->statementType();
     st->cursor = s->openCursor(st->sql, st->compiled->functionCode());
 }

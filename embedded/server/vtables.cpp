@@ -10,6 +10,7 @@
 #include <map>
 
 #include "catalog/fixed_tables.h"
+#include "catalog/privileges.h"
 #include "live_state.h"
 #include "orvixdb/types.h"
 #include "session.h"
@@ -379,6 +380,19 @@ Rows logRows(Context& c) {
 
 Rows logFileRows(Context& c) { return {{num(1), none(), str(c.live.path() + "-wal")}}; }
 
+Rows enabledRoleRows(Context& c) {
+    Rows rows;
+    for (int64_t id : cat::granteesOf(c.db, c.session.userId()))
+        if (id != c.session.userId() && id != 1) rows.push_back({num(id)});
+    return rows;
+}
+
+Rows sessionPrivilegeRows(Context& c) {
+    Rows rows;
+    for (int number : cat::Rights(c.db, c.session.userId()).systemPrivilegeNumbers()) rows.push_back({num(number)});
+    return rows;
+}
+
 using Producer = Rows (*)(Context&);
 const std::map<std::string, Producer>& producers() {
     static const std::map<std::string, Producer> p = {
@@ -387,6 +401,7 @@ const std::map<std::string, Producer>& producers() {
         {"X$SQL", sqlRows},           {"X$SQLAREA", sqlAreaRows},   {"X$SQLTEXT", sqlTextRows},
         {"X$STATNAME", statNameRows}, {"X$SYSSTAT", sysStatRows},   {"X$SESSTAT", sesStatRows},
         {"X$FILEIO", fileIoRows},     {"X$LOG", logRows},           {"X$LOGFILE", logFileRows},
+        {"X$KZSRO", enabledRoleRows}, {"X$KZSPR", sessionPrivilegeRows},
     };
     return p;
 }

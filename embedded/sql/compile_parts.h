@@ -21,6 +21,7 @@ std::unique_ptr<Statement> compileSecurityDdl(SessionContext& s, Parser& p, cons
 std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileGrant(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
+std::unique_ptr<Statement> compileSetRole(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileBlock(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 
 // Runs a DDL action with Oracle's implicit commits before and after; the

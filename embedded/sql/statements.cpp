@@ -175,6 +175,12 @@ void QueryStatement::execute(std::vector<Value>& binds) {
     pending_ = step();
 }
 
+void QueryStatement::close() {
+    sqlite3_reset(stmt_);
+    done_ = true;
+    pending_ = false;
+}
+
 bool QueryStatement::step() {
     int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) return true;

@@ -58,6 +58,7 @@ public:
     ~QueryStatement() override;
     void execute(std::vector<Value>& binds) override;
     bool fetch(std::vector<Value>& row, Value* rowid) override;
+    void close() override;
 
 private:
     bool step();

@@ -2,6 +2,7 @@
 // server and the OCI layer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,6 +54,11 @@ public:
     // receives the row's ROWID for single-table queries (null value otherwise).
     virtual bool fetch(std::vector<Value>& row, Value* rowid) = 0;
 
+    // Ends the open execution of a query: the rows not fetched are dropped
+    // and the connection no longer reads through it. The next execute opens
+    // the query again.
+    virtual void close() {}
+
     // Rows fetched so far (queries) or processed by the last execute.
     virtual uint64_t rowCount() const = 0;
 
@@ -63,6 +69,18 @@ public:
 // Parses, resolves and prepares one statement for the session. Throws
 // OraError, with the offset of the offending token when it has one.
 std::unique_ptr<Statement> compile(SessionContext& session, std::string_view sql);
+
+// What a compiled statement was checked against: the catalog (every DDL,
+// GRANT and REVOKE changes it) and the session's enabled roles (SET ROLE).
+// A statement kept for reuse must be compiled again once its stamp differs
+// from the session's current one, so that it neither runs against objects
+// that changed nor with rights the session no longer has.
+struct CompileStamp {
+    int64_t catalog = -1;
+    int64_t roles = -1;
+    bool operator==(const CompileStamp&) const = default;
+};
+CompileStamp compileStamp(SessionContext& session);
 
 // Finalizes the SQLite statements the SQL layer caches for this connection.
 // Call before closing the connection (after destroying its Statements), so

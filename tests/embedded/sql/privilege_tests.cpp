@@ -200,6 +200,52 @@ TEST_F(Privileges, DefaultRoles) {
               "ORA-01955: DEFAULT ROLE 'DBA' not granted to user");
 }
 
+// CLERK holds CONNECT and REPORTING (SELECT on EMP) as default roles, and
+// SECURE (SELECT on SALGRADE), which is created with a password.
+struct SetRoleCase {
+    const char* statement;
+    const char* error;
+    bool emp, salgrade, createTable;  // what CLERK may do afterwards
+};
+
+const SetRoleCase kSetRole[] = {
+    {"SET ROLE NONE", "", false, false, false},
+    {"SET ROLE ALL", "", true, false, true},  // ALL leaves out roles with a password
+    {"SET ROLE ALL EXCEPT reporting", "", false, false, true},
+    {"SET ROLE reporting", "", true, false, false},
+    {"SET ROLE secure IDENTIFIED BY Pw1, connect", "", false, true, true},
+    {"SET ROLE secure IDENTIFIED BY \"Pw1\"", "", false, true, false},
+    // A failed SET ROLE leaves the roles as they were: the default roles.
+    {"SET ROLE secure", "ORA-01979: missing or invalid password for role 'SECURE'", true, true, true},
+    {"SET ROLE secure IDENTIFIED BY pw1", "ORA-01979: missing or invalid password for role 'SECURE'", true, true, true},
+    {"SET ROLE reporting, dba", "ORA-01924: role 'DBA' not granted or does not exist", true, true, true},
+    {"SET ROLE nosuchrole", "ORA-01924: role 'NOSUCHROLE' not granted or does not exist", true, true, true},
+    {"SET ROLE ALL EXCEPT dba", "ORA-01924: role 'DBA' not granted or does not exist", true, true, true},
+};
+
+class SetRole : public Privileges, public ::testing::WithParamInterface<SetRoleCase> {};
+
+TEST_P(SetRole, EnablesOnlyTheChosenRoles) {
+    const auto& c = GetParam();
+    exec(*system_, "CREATE ROLE secure IDENTIFIED BY Pw1");
+    exec(db.scott(), "GRANT SELECT ON salgrade TO secure");
+    exec(*system_, "GRANT secure TO clerk");
+    EXPECT_EQ(fails(*clerk_, c.statement).text, c.error) << c.statement;
+    EXPECT_EQ(fails(*clerk_, "SELECT COUNT(*) FROM scott.emp").text, c.emp ? "" : kNoTable) << c.statement;
+    EXPECT_EQ(fails(*clerk_, "SELECT COUNT(*) FROM scott.salgrade").text, c.salgrade ? "" : kNoTable) << c.statement;
+    EXPECT_EQ(fails(*clerk_, "CREATE TABLE mine (a NUMBER)").text, c.createTable ? "" : kInsufficient) << c.statement;
+    // Other sessions of the same user keep their own roles.
+    EXPECT_EQ(fails(db.connect("CLERK"), "SELECT COUNT(*) FROM scott.salgrade").text, "") << c.statement;
+}
+INSTANTIATE_TEST_SUITE_P(Statements, SetRole, ::testing::ValuesIn(kSetRole));
+
+TEST_F(Privileges, RolesRevokedAfterSetRoleNoLongerCount) {
+    exec(*clerk_, "SET ROLE reporting");
+    exec(*system_, "REVOKE reporting FROM clerk");
+    EXPECT_EQ(fails(*clerk_, "SELECT COUNT(*) FROM scott.emp").text, kNoTable);
+    EXPECT_EQ(fails(*clerk_, "SET ROLE reporting").text, "ORA-01924: role 'REPORTING' not granted or does not exist");
+}
+
 TEST_F(Privileges, PasswordsKeepTheirCaseAndAccountsLockAndExpire) {
     sqlite3* h = system_->db();
     auto clerk = findUser(h, "CLERK");
