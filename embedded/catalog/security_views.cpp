@@ -71,6 +71,45 @@ void addSecurityViews(std::vector<std::string>& s) {
                             "GRANTABLE) AS SELECT ur.name, ue.name, u.name, o.name, tpm.name, ") + grantable + " " +
                 tabPrivs + " AND (UID IN (oa.grantor#, o.owner#) OR " + currentGrantees("oa.grantee#") + ")");
 
+    // Grants made and received, table-wide.
+    std::string tabSelect = std::string("ue.name, u.name, o.name, ur.name, tpm.name, ") + grantable + " " + tabPrivs;
+    s.push_back("CREATE VIEW sys.all_tab_privs_made (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE) AS "
+                "SELECT " + tabSelect + " AND UID IN (oa.grantor#, o.owner#)");
+    s.push_back("CREATE VIEW sys.all_tab_privs_recd (GRANTEE, OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE) AS "
+                "SELECT " + tabSelect + " AND " + currentGrantees("oa.grantee#"));
+    s.push_back(std::string("CREATE VIEW sys.user_tab_privs_made (GRANTEE, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE) "
+                            "AS SELECT ue.name, o.name, ur.name, tpm.name, ") + grantable + " " + tabPrivs +
+                " AND o.owner# = UID");
+    s.push_back(std::string("CREATE VIEW sys.user_tab_privs_recd (OWNER, TABLE_NAME, GRANTOR, PRIVILEGE, GRANTABLE) "
+                            "AS SELECT u.name, o.name, ur.name, tpm.name, ") + grantable + " " + tabPrivs +
+                " AND oa.grantee# = UID");
+
+    // Column grants: OBJAUTH$ rows that name a column (COL# of COL$).
+    std::string colPrivs =
+        "FROM sys.objauth$ oa, sys.obj$ o, sys.user$ u, sys.user$ ur, sys.user$ ue, sys.col$ c, "
+        "sys.table_privilege_map tpm "
+        "WHERE oa.obj# = o.obj# AND o.owner# = u.user# AND oa.grantor# = ur.user# AND oa.grantee# = ue.user# "
+        "AND oa.col# IS NOT NULL AND c.obj# = oa.obj# AND c.col# = oa.col# AND oa.privilege# = tpm.privilege";
+    std::string colSelect = std::string("ue.name, u.name, o.name, c.name, ur.name, tpm.name, ") + grantable + " " + colPrivs;
+    const char* colHeads = "(GRANTEE, OWNER, TABLE_NAME, COLUMN_NAME, GRANTOR, PRIVILEGE, GRANTABLE)";
+    s.push_back(std::string("CREATE VIEW sys.dba_col_privs ") + colHeads + " AS SELECT " + colSelect);
+    s.push_back(std::string("CREATE VIEW sys.user_col_privs ") + colHeads + " AS SELECT " + colSelect +
+                " AND UID IN (oa.grantor#, oa.grantee#, o.owner#)");
+    s.push_back(std::string("CREATE VIEW sys.all_col_privs (GRANTOR, GRANTEE, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME, "
+                            "PRIVILEGE, GRANTABLE) AS SELECT ur.name, ue.name, u.name, o.name, c.name, tpm.name, ") +
+                grantable + " " + colPrivs + " AND (UID IN (oa.grantor#, o.owner#) OR " +
+                currentGrantees("oa.grantee#") + ")");
+    s.push_back(std::string("CREATE VIEW sys.all_col_privs_made ") + colHeads + " AS SELECT " + colSelect +
+                " AND UID IN (oa.grantor#, o.owner#)");
+    s.push_back(std::string("CREATE VIEW sys.all_col_privs_recd ") + colHeads + " AS SELECT " + colSelect + " AND " +
+                currentGrantees("oa.grantee#"));
+    s.push_back(std::string("CREATE VIEW sys.user_col_privs_made (GRANTEE, TABLE_NAME, COLUMN_NAME, GRANTOR, PRIVILEGE, "
+                            "GRANTABLE) AS SELECT ue.name, o.name, c.name, ur.name, tpm.name, ") +
+                grantable + " " + colPrivs + " AND o.owner# = UID");
+    s.push_back(std::string("CREATE VIEW sys.user_col_privs_recd (OWNER, TABLE_NAME, COLUMN_NAME, GRANTOR, PRIVILEGE, "
+                            "GRANTABLE) AS SELECT u.name, o.name, c.name, ur.name, tpm.name, ") +
+                grantable + " " + colPrivs + " AND oa.grantee# = UID");
+
     // What the session may do now: its enabled roles and system privileges.
     s.push_back("CREATE VIEW sys.session_roles (ROLE) AS SELECT u.name FROM sys.user$ u, sys.x$kzsro r "
                 "WHERE u.user# = r.kzsrorol");

@@ -187,8 +187,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         sql += " RETURNING " + list;
         g.setUnqualified(nullptr);
     };
-    auto checkTarget = [&](const cat::TableMeta& t, int pos, int privilege) {
-        r.requirePrivilege(t, privilege, pos);
+    auto checkTarget = [&](const cat::TableMeta& t, int pos, int privilege, const std::vector<int>* colNos = nullptr) {
+        if (colNos) r.requireColumnPrivilege(t, privilege, *colNos, pos);
+        else r.requirePrivilege(t, privilege, pos);
         if (t.type == cat::kObjView) throw OraError(1732, "data manipulation operation not legal on this view", pos);
         if (t.owner == "SYS" && t.namedStorage && s.userId() != cat::kSysUserId)
             throw OraError(1031, "insufficient privileges", pos);
@@ -198,7 +199,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         InsertStmt ins = p.insert();
         p.expectEnd();
         auto t = r.lookupRelation(ins.table, ins.tablePos);
-        checkTarget(t, ins.tablePos, cat::kPrivInsert);
+        if (t.type == cat::kObjView) checkTarget(t, ins.tablePos, cat::kPrivInsert);
         plan.objn = t.objn;
         std::vector<const cat::ColumnMeta*> cols;
         if (ins.columns.empty()) {
@@ -211,6 +212,10 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
                 cols.push_back(c);
             }
         }
+        // With column grants only, the insert may name only those columns.
+        std::vector<int> colNos;
+        for (auto* c : cols) colNos.push_back(c->colNo);
+        checkTarget(t, ins.tablePos, cat::kPrivInsert, &colNos);
         QueryBlock empty;
         std::string colList, valueList;
         for (auto* c : cols) colList += (colList.empty() ? "" : ", ") + sqlIdent(c->sqlName);
@@ -265,7 +270,13 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         UpdateStmt up = p.update();
         p.expectEnd();
         auto t = r.lookupRelation(up.table, up.tablePos);
-        checkTarget(t, up.tablePos, cat::kPrivUpdate);
+        if (t.type == cat::kObjView) checkTarget(t, up.tablePos, cat::kPrivUpdate);
+        {
+            std::vector<int> colNos;
+            for (const auto& a : up.sets)
+                for (const auto& [name, pos] : a.columns) colNos.push_back(findColumn(t, name, pos).colNo);
+            checkTarget(t, up.tablePos, cat::kPrivUpdate, &colNos);
+        }
         plan.objn = t.objn;
         QueryBlock scope;
         scope.from.push_back(targetItem(r, t, up.alias));

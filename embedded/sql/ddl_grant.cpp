@@ -193,8 +193,12 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
                   : obj.type == cat::kObjView ? *n != cat::kPrivAlter && *n != cat::kPrivIndex
                   : *n != cat::kPrivExecute;
         if (!fits) throw OraError(2224, "EXECUTE privilege not allowed for tables", p.pos);
-        if (!p.columns.empty() && *n != cat::kPrivUpdate && *n != cat::kPrivInsert && *n != cat::kPrivReferences)
+        // Column lists: INSERT, UPDATE and REFERENCES only, and only when
+        // granting; a revoke always takes the privilege from the whole table.
+        if (!p.columns.empty() && !g.grant)
             throw OraError(1750, "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column", p.pos);
+        if (!p.columns.empty() && *n != cat::kPrivUpdate && *n != cat::kPrivInsert && *n != cat::kPrivReferences)
+            throw OraError(969, "missing ON keyword", p.pos);
         std::vector<int> cols;
         for (const auto& [name, pos] : p.columns) {
             int found = 0;
@@ -206,12 +210,19 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
         columns.push_back(cols);
     }
     cat::Rights rights(db, s.userId());
-    for (auto [priv, pos] : privs) {
-        if (obj.ownerId == s.userId() || !g.grant) continue;
-        SqlStmt a(db, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND \"GRANTEE#\" = ? "
-                      "AND \"OPTION$\" = 1");
-        a.bind(1, obj.objn).bind(2, priv).bind(3, s.userId());
-        if (!a.step() && !rights.isSys()) throw OraError(1031, "insufficient privileges", pos);
+    for (size_t k = 0; k < privs.size(); ++k) {
+        auto [priv, pos] = privs[k];
+        if (obj.ownerId == s.userId() || !g.grant || rights.isSys()) continue;
+        // Passed on only with the grant option on the whole object, or on
+        // each of the columns named.
+        std::vector<int> cols = columns[k];
+        if (cols.empty()) cols.push_back(0);
+        for (int col : cols) {
+            SqlStmt a(db, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND \"GRANTEE#\" = ? "
+                          "AND \"OPTION$\" = 1 AND IFNULL(\"COL#\", 0) IN (0, ?)");
+            a.bind(1, obj.objn).bind(2, priv).bind(3, s.userId()).bind(4, col);
+            if (!a.step()) throw OraError(1031, "insufficient privileges", pos);
+        }
     }
     for (const auto& [name, gpos] : g.grantees) {
         int64_t grantee = granteeId(db, name, gpos);

@@ -308,7 +308,6 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
         case 4: {
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto parentObj = r.lookupObject(def.refTable, def.refPos);
-            r.requirePrivilege(parentObj, cat::kPrivReferences, def.refPos);
             if (parentObj.type != cat::kObjTable) throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
             cat::TableMeta parent = cat::loadTable(db, parentObj);
             std::vector<int> pcols;
@@ -324,6 +323,14 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             if (!key) {
                 if (pcols.empty()) throw OraError(2268, "referenced table does not have a primary key", def.refPos);
                 throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
+            }
+            {
+                // REFERENCES on the whole table or on each key column.
+                std::vector<int> keyColNos;
+                for (int ic : key->cols)
+                    for (const auto& pc : parent.cols)
+                        if (pc.intColNo == ic) keyColNos.push_back(pc.colNo);
+                r.requireColumnPrivilege(parentObj, cat::kPrivReferences, keyColNos, def.refPos);
             }
             if (key->cols.size() != c.cols.size())
                 throw OraError(2256, "number of referencing columns must match referenced columns", def.pos);
@@ -803,6 +810,13 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     SqlStmt com(db, "DELETE FROM \"COM$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?");
                     com.bind(1, objn).bind(2, m->colNo);
                     com.run();
+                    // Column grants go with the column; those of later columns follow their renumbering.
+                    SqlStmt grants(db, "DELETE FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?");
+                    grants.bind(1, objn).bind(2, m->colNo);
+                    grants.run();
+                    SqlStmt regrant(db, "UPDATE \"OBJAUTH$\" SET \"COL#\" = \"COL#\" - 1 WHERE \"OBJ#\" = ? AND \"COL#\" > ?");
+                    regrant.bind(1, objn).bind(2, m->colNo);
+                    regrant.run();
                     SqlStmt ren(db, "UPDATE \"COL$\" SET \"COL#\" = \"COL#\" - 1, \"SEGCOL#\" = \"SEGCOL#\" - 1 "
                                     "WHERE \"OBJ#\" = ? AND \"COL#\" > ?");
                     ren.bind(1, objn).bind(2, m->colNo);

@@ -85,6 +85,22 @@ void Resolver::requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, i
     throw OraError(1031, "insufficient privileges", pos);
 }
 
+void Resolver::requireColumnPrivilege(const cat::ObjectMeta& o, int objectPrivilege, const std::vector<int>& colNos,
+                                      int pos) {
+    if (o.ownerId == ctxUserId_) return;
+    const auto& r = rights();
+    if (r.isSys()) return;
+    const char* any = anyPrivilegeFor(o.type, objectPrivilege);
+    if (any && r.has(any)) return;
+    if (r.hasOn(o.objn, objectPrivilege)) return;
+    bool all = !colNos.empty();
+    for (int c : colNos) all = all && r.hasOnColumn(o.objn, objectPrivilege, c);
+    if (all) return;
+    // Holding the privilege on other columns only still makes the object
+    // visible: the answer is "insufficient privileges", not "no such table".
+    throw OraError(1031, "insufficient privileges", pos);
+}
+
 std::optional<cat::ObjectMeta> Resolver::findInSchema(int64_t ownerId, const std::string& name) {
     if (ownerId == cat::kSysUserId && ctxUserId_ == cat::kSysUserId)  // fixed tables: SYS only
         if (auto fixed = cat::findFixedTable(name)) return fixed;

@@ -50,6 +50,9 @@ public:
     // ORA-01031 unless the current context holds the object privilege (or
     // the matching ANY system privilege).
     void requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, int pos);
+    // The same for INSERT, UPDATE or REFERENCES of these columns (COL#):
+    // held on the whole object or on every one of them.
+    void requireColumnPrivilege(const cat::ObjectMeta& o, int objectPrivilege, const std::vector<int>& colNos, int pos);
     const cat::Rights& rights();
     int64_t contextUserId() const { return ctxUserId_; }
     const std::string& contextSchema() const { return ctxSchema_; }

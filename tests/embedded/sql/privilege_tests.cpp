@@ -200,6 +200,96 @@ TEST_F(Privileges, DefaultRoles) {
               "ORA-01955: DEFAULT ROLE 'DBA' not granted to user");
 }
 
+// SCOTT grants CLERK column privileges on EMP (with the grant option) and
+// REFERENCES on DEPT's key.
+class ColumnPrivileges : public Privileges {
+protected:
+    void SetUp() override {
+        Privileges::SetUp();
+        exec(db.scott(), "GRANT UPDATE (sal, comm), INSERT (empno, ename) ON emp TO clerk WITH GRANT OPTION");
+        exec(db.scott(), "GRANT REFERENCES (deptno) ON dept TO clerk");
+    }
+};
+
+const RightCase kColumnRights[] = {
+    {"CLERK", "UPDATE scott.emp SET sal = sal + 1 WHERE empno = 7369", ""},
+    {"CLERK", "UPDATE scott.emp SET sal = 1, comm = 2", ""},
+    {"CLERK", "UPDATE scott.emp SET ename = 'X'", kInsufficient},
+    {"CLERK", "UPDATE scott.emp SET sal = 1, job = 'X'", kInsufficient},
+    {"CLERK", "INSERT INTO scott.emp (empno, ename) VALUES (1, 'A')", ""},
+    {"CLERK", "INSERT INTO scott.emp (ename, empno) VALUES ('A', 1)", ""},
+    {"CLERK", "INSERT INTO scott.emp (empno, ename, sal) VALUES (1, 'A', 1)", kInsufficient},
+    {"CLERK", "INSERT INTO scott.emp VALUES (1, 'A', 'B', NULL, NULL, 1, NULL, 10)", kInsufficient},
+    {"CLERK", "DELETE FROM scott.emp", kInsufficient},
+    {"CLERK", "CREATE TABLE kids (d NUMBER(2) REFERENCES scott.dept)", ""},
+    {"CLERK", "CREATE TABLE kids (e NUMBER(4) REFERENCES scott.emp)", kInsufficient},
+    // The grant option covers the granted columns only.
+    {"CLERK", "GRANT UPDATE (sal) ON scott.emp TO auditor", ""},
+    {"CLERK", "GRANT UPDATE (job) ON scott.emp TO auditor", kInsufficient},
+    {"CLERK", "GRANT UPDATE ON scott.emp TO auditor", kInsufficient},
+    {"SCOTT", "REVOKE UPDATE (sal) ON emp FROM clerk",
+     "ORA-01750: UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column"},
+    {"SCOTT", "GRANT DELETE (sal) ON emp TO clerk", "ORA-00969: missing ON keyword"},
+    {"SCOTT", "GRANT UPDATE (nosuch) ON emp TO clerk", "ORA-00904: invalid column name"},
+};
+
+class ColumnRights : public ColumnPrivileges, public ::testing::WithParamInterface<RightCase> {};
+
+TEST_P(ColumnRights, AreEnforcedColumnByColumn) {
+    const auto& c = GetParam();
+    EXPECT_EQ(fails(session(c.user), c.sql).text, c.error) << c.user << ": " << c.sql;
+}
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRights, ::testing::ValuesIn(kColumnRights));
+
+const RowsCase kColumnRows[] = {
+    {"SYSTEM", "SELECT * FROM dba_col_privs ORDER BY table_name, privilege, column_name",
+     "CLERK,SCOTT,DEPT,DEPTNO,SCOTT,REFERENCES,NO|CLERK,SCOTT,EMP,EMPNO,SCOTT,INSERT,YES|"
+     "CLERK,SCOTT,EMP,ENAME,SCOTT,INSERT,YES|CLERK,SCOTT,EMP,COMM,SCOTT,UPDATE,YES|CLERK,SCOTT,EMP,SAL,SCOTT,UPDATE,YES"},
+    // Column grants are not table grants.
+    {"SYSTEM", "SELECT privilege FROM dba_tab_privs WHERE grantee = 'CLERK' ORDER BY 1", "INSERT"},
+    {"CLERK", "SELECT * FROM user_col_privs_recd WHERE privilege = 'UPDATE' ORDER BY column_name",
+     "SCOTT,EMP,COMM,SCOTT,UPDATE,YES|SCOTT,EMP,SAL,SCOTT,UPDATE,YES"},
+    {"CLERK", "SELECT * FROM all_col_privs WHERE table_name = 'DEPT'", "SCOTT,CLERK,SCOTT,DEPT,DEPTNO,REFERENCES,NO"},
+    {"CLERK", "SELECT COUNT(*) FROM all_col_privs_recd", "5"},
+    {"CLERK", "SELECT COUNT(*) FROM user_col_privs_made", "0"},
+    {"SCOTT", "SELECT grantee, table_name, column_name FROM user_col_privs_made WHERE privilege = 'REFERENCES'",
+     "CLERK,DEPT,DEPTNO"},
+    {"SCOTT", "SELECT COUNT(*) FROM all_col_privs_made", "5"},
+    {"SCOTT", "SELECT COUNT(*) FROM user_col_privs", "5"},
+    {"AUDITOR", "SELECT COUNT(*) FROM all_col_privs", "0"},
+    {"CLERK", "SELECT * FROM user_tab_privs_recd", "SCOTT,DEPT,SCOTT,INSERT,YES"},
+    {"SCOTT", "SELECT * FROM user_tab_privs_made ORDER BY 1", "CLERK,DEPT,SCOTT,INSERT,YES|REPORTING,EMP,SCOTT,SELECT,NO"},
+    {"CLERK", "SELECT * FROM all_tab_privs_recd WHERE owner = 'SCOTT' ORDER BY table_name",
+     "CLERK,SCOTT,DEPT,SCOTT,INSERT,YES|REPORTING,SCOTT,EMP,SCOTT,SELECT,NO"},
+    {"SCOTT", "SELECT COUNT(*) FROM all_tab_privs_made", "2"},
+};
+
+class ColumnRows : public ColumnPrivileges, public ::testing::WithParamInterface<RowsCase> {};
+
+TEST_P(ColumnRows, ShowTheColumnGrants) {
+    const auto& c = GetParam();
+    EXPECT_EQ(flat(run(session(c.user), c.sql)), c.rows) << c.user << ": " << c.sql;
+}
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRows, ::testing::ValuesIn(kColumnRows));
+
+TEST_F(ColumnPrivileges, RevokeTakesTheColumnGrantsAlong) {
+    exec(*clerk_, "GRANT UPDATE (sal) ON scott.emp TO auditor");
+    exec(db.scott(), "REVOKE UPDATE ON emp FROM clerk");
+    EXPECT_EQ(fails(*clerk_, "UPDATE scott.emp SET sal = 1").text, kInsufficient);
+    // What CLERK passed on goes too.
+    EXPECT_EQ(flat(run(*system_, "SELECT grantee, column_name FROM dba_col_privs WHERE privilege = 'UPDATE'")), "");
+    EXPECT_EQ(fails(*clerk_, "INSERT INTO scott.emp (empno) VALUES (2)").text, "");
+}
+
+TEST_F(ColumnPrivileges, GrantsFollowTheirColumnWhenAnotherIsDropped) {
+    exec(db.scott(), "CREATE TABLE t (a NUMBER, b NUMBER, c NUMBER)");
+    exec(db.scott(), "GRANT UPDATE (b), UPDATE (c) ON t TO clerk");
+    exec(db.scott(), "ALTER TABLE t DROP COLUMN b");
+    EXPECT_EQ(flat(run(*system_, "SELECT column_name FROM dba_col_privs WHERE table_name = 'T'")), "C");
+    EXPECT_EQ(fails(*clerk_, "UPDATE scott.t SET c = 1").text, "");
+    EXPECT_EQ(fails(*clerk_, "UPDATE scott.t SET a = 1").text, kInsufficient);
+}
+
 // CLERK holds CONNECT and REPORTING (SELECT on EMP) as default roles, and
 // SECURE (SELECT on SALGRADE), which is created with a password.
 struct SetRoleCase {
