@@ -356,6 +356,17 @@ TEST(ToolQueries, BrowserSpaceTools) {
          "select column_id, column_name, data_type\nfrom   sys.dba_tab_columns\nwhere  owner = 'APP'\n"
          "and    table_name = 'EMP2'\norder by column_id",
          "COLUMN_ID, COLUMN_NAME, DATA_TYPE", 6},
+        {"duplicates: grouped values",
+         "Select DEPTNO, MGR, count(*)\nfrom APP.EMP2\nGroup By DEPTNO, MGR\nHaving count(*) > 1", "DEPTNO, MGR, COUNT(*)",
+         0},
+        {"duplicates: whole rows",
+         "Select T1.EMPNO, T1.ENAME, T1.HIRED, T1.SAL, T1.DEPTNO, T1.MGR, T1.ROWID\nfrom APP.EMP2 T1\n"
+         "Where Exists (Select 'x' from APP.EMP2 T2\nWhere T1.SAL = T2.SAL\nAnd T1.ROWID <> T2.ROWID)\n"
+         "-- To delete all but one of each duplicate row, \n-- change the first line to 'Delete'\n"
+         "-- and change the '<>' to '>' (keeps first duplicate)\n--                     or '<' (keeps last duplicate)",
+         "EMPNO, ENAME, HIRED, SAL, DEPTNO, MGR, ROWID", 0},
+        {"edit data: all columns with the row id",
+         "Select DEPTNO, DNAME, BUDGET, LOC, Rowid\nFrom APP.DEPT2", "DEPTNO, DNAME, BUDGET, LOC, ROWID", 2},
         {"count records with an index hint",
          "-- The hints tell the optimizer to do index scans instead of table scans\n"
          "Select /*+ INDEX (DEPT2 PK_DEPT2) */ 'DEPT2' Table_name, count(*) Record_count From APP.DEPT2\nUnion\n"
@@ -670,6 +681,103 @@ TEST(ToolQueries, SchemaToolsAsGranteeWithoutDba) {
     EXPECT_EQ(firstOf("Select username \"User Name\" From sys.ALL_users where username in ('APP', 'SCOTT') "
                       "Order By 1"),
               (std::vector<std::string>{"APP", "SCOTT"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The windows' designed statements as they are sent: with their bind
+// variables, bound as strings (the export's row count as an integer).
+TEST(ToolQueries, SchemaToolsWithBoundValues) {
+    Connection& c = toolQuerySession();
+    struct Case {
+        const char* label;
+        const char* sql;
+        std::vector<std::pair<std::string, std::string>> values;
+        size_t rows;  // exactly
+    };
+    const Case cases[] = {
+        {"browser object list", "SELECT OBJECT_NAME, STATUS\nFROM   SYS.DBA_OBJECTS\nWHERE  OWNER =:OWN\nAND    OBJECT_TYPE =:OT",
+         {{":OWN", "APP"}, {":OT", "SEQUENCE"}}, 1},
+        {"browser like filter",
+         "Select Object_name, Status\nFrom sys.DBA_objects\nwhere owner = :owner\nand object_type = :object_type\n"
+         "and object_name not like 'SYS_IOT_OVER_%'\nAnd object_name like :object_name\nOrder By object_name Asc",
+         {{":owner", "APP"}, {":object_type", "TABLE"}, {":object_name", "%2"}}, 2},
+        {"browser links", "Select  l.name, u.name owner_name, l.userid, l.host, l.password\n"
+                          "From sys.link$ l, sys.user$ u\nWhere u.name = :uname\nand l.owner# = u.user#\nOrder By 1",
+         {{":uname", "APP"}}, 0},
+        {"open index", "select distinct table_name\nfrom   sys.DBA_ind_columns\nwhere  index_name = :ind_name",
+         {{":ind_name", "EMP2_NAME_UX"}}, 1},
+        {"open trigger", "Select o1.name\nfrom   sys.obj$ o1, sys.obj$ o2, sys.trigger$ t\n"
+                         "where  t.baseobject = o1.obj#\nand    t.obj# = o2.obj#\nand    o2.name = :t_name",
+         {{":t_name", "EMP2_BIR"}}, 0},
+        {"compile dependents",
+         "Select AD.OWNER, AD.NAME, AD.TYPE\nFrom sys.DBA_DEPENDENCIES AD, SYS.DBA_OBJECTS AO\n"
+         "where  AD.REFERENCED_OWNER = :ref_owner\nAND    AD.REFERENCED_NAME = :ref_name\nAND    AO.OWNER = AD.OWNER\n"
+         "AND    AO.OBJECT_NAME = AD.NAME\nAND    AO.OBJECT_TYPE = AD.TYPE\nORDER BY AD.TYPE, AD.NAME",
+         {{":ref_owner", "APP"}, {":ref_name", "DEPT2"}}, 1},
+        {"default roles", "select GRANTED_ROLE from sys.dba_role_privs\nwhere grantee = :gtee\nAND DEFAULT_ROLE = 'YES'",
+         {{":gtee", "APP_READER"}}, 0},
+        {"comparison source", "select text, line\nFrom Sys.DBA_Source\nwhere  owner = :own_n\nand    name = :obj_n\n"
+                              "and    type = :obj_type\norder by line",
+         {{":own_n", "APP"}, {":obj_n", "EMP2_PKG"}, {":obj_type", "PACKAGE"}}, 0},
+        {"comparison objects", "select object_type, Object_name\nFrom Sys.DBA_Objects\nwhere owner =:own_n\n"
+                               "order by object_type, object_name",
+         {{":own_n", "SCOTT"}}, 6},
+        {"source search", "SELECT * FROM SYS.DBA_SOURCE\nWHERE OWNER like  :owner\nand lower(text) like :text\n"
+                          "And type in ('FUNCTION','PROCEDURE')\norder by 1",
+         {{":owner", "%"}, {":text", "%emp%"}}, 0},
+        {"column search",
+         "select tc.owner, tc.table_name, o.OBJECT_TYPE, \n       tc.COLUMN_NAME, tc.data_type, tc.column_id,\n"
+         "       tc.data_length, tc.data_precision, tc.nullable\nfrom sys.DBA_tab_columns tc, sys.DBA_objects o\n"
+         "where  o.owner = tc.owner\nand    o.object_name = tc.table_name\nand    o.owner like :owner\n"
+         "and tc.column_name like :col_name\nAnd o.object_type in ('TABLE','VIEW')\norder by tc.column_id",
+         {{":owner", "%"}, {":col_name", "DNAME"}}, 3},
+        {"grants on an object", "Select * from sys.dba_tab_privs\nwhere owner = :owner\nand table_name = :tab_name",
+         {{":owner", "APP"}, {":tab_name", "EMP2"}}, 1},
+        {"objects of an owner", "Select owner, object_name, object_type\nfrom sys.dba_objects\nwhere owner LIKE :owner\n"
+                                "and object_type in ('SEQUENCE', 'VIEW')\norder by owner, object_type, object_name",
+         {{":owner", "APP"}}, 2},
+        {"grants to a grantee", "Select owner, table_name, privilege, Grantor\nfrom sys.dba_tab_privs\n"
+                                "where grantee = :owner\norder by owner, table_name, privilege",
+         {{":owner", "SCOTT"}}, 2},
+        {"explorer objects", "select object_name synonym_name, object_name, owner object_owner, status\n"
+                             "From sys.DBA_objects\nwhere owner = :obj_owner\nand object_type = :object_type\norder by 1",
+         {{":obj_owner", "APP"}, {":object_type", "VIEW"}}, 1},
+        {"explorer foreign keys",
+         "select c2.table_name r_table_name, c1.constraint_name\n"
+         "From sys.DBA_Constraints c1, sys.DBA_Constraints c2\nwhere c1.table_name = :table_name\nand c1.owner = :owner\n"
+         "and c1.constraint_type = :constraint_type\nand c2.owner = c1.r_owner\n"
+         "and c2.constraint_name = c1.r_constraint_name\nand c2.constraint_type in ('P', 'U')\n"
+         "order by c2.table_name, c1.constraint_name",
+         {{":table_name", "EMP2"}, {":owner", "APP"}, {":constraint_type", "R"}}, 2},
+        {"explorer referencing keys",
+         "select table_name, constraint_name\nFrom sys.DBA_Constraints\nwhere r_owner = :r_owner\n"
+         "and constraint_type = 'R'\nand r_constraint_name in\n(\n   select constraint_name from sys.DBA_constraints\n"
+         "   where constraint_type in ('P', 'U')\n   and table_name = :r_table_name\n   and owner = :r_owner\n )\n"
+         "order by table_name, constraint_name",
+         {{":r_owner", "APP"}, {":r_table_name", "DEPT2"}}, 1},
+        {"explorer index columns",
+         "select column_name\nFrom sys.DBA_Ind_columns\nwhere table_owner = :table_owner\nand table_name = :table_name\n"
+         "and index_owner = :index_owner\nand index_name = :index_name\norder by column_position",
+         {{":table_owner", "APP"}, {":table_name", "EMP2"}, {":index_owner", "APP"}, {":index_name", "EMP2_DEPT_IX"}},
+         2},
+        {"explorer referenced by",
+         "select distinct type, owner, name\nFrom sys.DBA_dependencies\nwhere referenced_owner = :referenced_owner\n"
+         "and referenced_name = :referenced_name\nand referenced_type =:referenced_type\norder by type, owner, name",
+         {{":referenced_owner", "APP"}, {":referenced_name", "DEPT2_V"}, {":referenced_type", "VIEW"}}, 0},
+    };
+    for (const auto& k : cases) {
+        std::vector<Bind> binds;
+        for (const auto& [name, value] : k.values) binds.push_back(Bind::text(name, value));
+        Result r = c.run(k.sql, &binds);
+        EXPECT_TRUE(r.rc == OCI_SUCCESS || r.rc == OCI_NO_DATA) << k.label << ": " << r.message;
+        EXPECT_EQ(r.rows.size(), k.rows) << k.label;
+    }
+    std::vector<Bind> rowcnt{Bind::integer(":rowcnt", 1)};
+    Result r = c.run("Select * from APP.EMP2\nwhere rownum <= :rowcnt", &rowcnt);
+    EXPECT_EQ(r.rows.size(), 1u) << r.message;
 }
 
 }  // namespace
