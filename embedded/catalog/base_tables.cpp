@@ -117,6 +117,16 @@ const std::vector<BaseTable>& baseTables() {
         table("SOURCE$", "OBJ# N NN, LINE N NN, SOURCE V4000", {"OBJ#"}),
         table("ERROR$", "OBJ# N NN, SEQUENCE# N NN, LINE N NN, POSITION# N NN, TEXTLENGTH N NN, TEXT V4000 NN",
               {"OBJ#"}),
+        // Object types: TYPE$ and ATTRIBUTE$ rows are keyed by the type's
+        // OID (OBJ$.OID$); an attribute's TYPE# is COL$'s type code.
+        table("TYPE$",
+              "TOID R16 NN, VERSION# N NN, TYPECODE N NN, PROPERTIES N NN, ATTRIBUTES N NN, METHODS N NN, "
+              "HIDDENMETHODS N NN, SUPERTYPES N NN, SUBTYPES N NN",
+              {"TOID"}),
+        table("ATTRIBUTE$",
+              "TOID R16 NN, VERSION# N NN, NAME V30 NN, ATTRIBUTE# N NN, TYPE# N NN, LENGTH N, PRECISION# N, "
+              "SCALE N, PROPERTIES N NN, CHARSETID N, CHARSETFORM N",
+              {"TOID"}),
         table("DEPENDENCY$",
               "D_OBJ# N NN, D_TIMESTAMP D, ORDER# N NN, P_OBJ# N NN, P_TIMESTAMP D, D_OWNER# N, PROPERTY N NN",
               {"D_OBJ#", "P_OBJ#"}),

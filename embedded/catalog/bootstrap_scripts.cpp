@@ -54,8 +54,11 @@ const char* kTabColumnsCols =
     "DENSITY, NUM_NULLS, NUM_BUCKETS, LAST_ANALYZED, SAMPLE_SIZE, CHARACTER_SET_NAME, CHAR_COL_DECL_LENGTH, "
     "GLOBAL_STATS, USER_STATS, AVG_COL_LEN";
 
-std::string tablesView() {
-    return "SELECT u.name, o.name, ts.name, CAST(NULL AS VARCHAR2(30)), CAST(NULL AS VARCHAR2(30)), "
+// The body of the *_TABLES views. objectColumns, when given, is inserted
+// before TEMPORARY (the *_OBJECT_TABLES and *_ALL_TABLES layout); filter
+// ends the WHERE clause.
+std::string tablesView(const std::string& objectColumns = {}, const std::string& filter = {}) {
+    std::string body = "SELECT u.name, o.name, ts.name, CAST(NULL AS VARCHAR2(30)), CAST(NULL AS VARCHAR2(30)), "
            "t.pctfree$, t.pctused$, t.initrans, t.maxtrans, s.iniexts * ts.blocksize, s.extsize * ts.blocksize, "
            "s.minexts, s.maxexts, s.extpct, NVL(s.lists, 1), NVL(s.groups, 1), "
            "CAST(DECODE(BITAND(t.flags, 32), 32, 'NO', 'YES') AS VARCHAR2(3)), CAST('N' AS VARCHAR2(1)), "
@@ -74,7 +77,21 @@ std::string tablesView() {
            "CAST('NO' AS VARCHAR2(3)) "
            "FROM sys.tab$ t, sys.obj$ o, sys.user$ u, sys.ts$ ts, sys.seg$ s "
            "WHERE o.obj# = t.obj# AND o.owner# = u.user# AND t.ts# = ts.ts# AND s.hwmincr(+) = t.dataobj#";
+    if (!objectColumns.empty()) {
+        const std::string temporary = "CAST(DECODE(BITAND(t.property, 4194304), 0, 'N', 'Y')";
+        body.insert(body.find(temporary), objectColumns + ", ");
+    }
+    return body + filter;
 }
+
+// OBJECT_ID_TYPE, TABLE_TYPE_OWNER and TABLE_TYPE: an object table's type is
+// the type it depends on.
+const char* kObjectTableColumns =
+    "CAST(DECODE(BITAND(t.property, 1), 1, 'SYSTEM GENERATED', NULL) AS VARCHAR2(16)), "
+    "CAST((SELECT pu.name FROM sys.dependency$ d, sys.obj$ p, sys.user$ pu WHERE d.d_obj# = o.obj# "
+    "AND d.p_obj# = p.obj# AND p.type# = 13 AND p.owner# = pu.user# AND BITAND(t.property, 1) = 1) AS VARCHAR2(30)), "
+    "CAST((SELECT p.name FROM sys.dependency$ d, sys.obj$ p WHERE d.d_obj# = o.obj# AND d.p_obj# = p.obj# "
+    "AND p.type# = 13 AND BITAND(t.property, 1) = 1) AS VARCHAR2(30))";
 
 const char* kTablesCols =
     "OWNER, TABLE_NAME, TABLESPACE_NAME, CLUSTER_NAME, IOT_NAME, PCT_FREE, PCT_USED, INI_TRANS, MAX_TRANS, "
@@ -109,13 +126,28 @@ std::vector<std::string> build() {
                 "character_set_name, char_col_decl_length, global_stats, user_stats, avg_col_len "
                 "FROM sys.dba_tab_columns WHERE owner = USER");
 
-    std::string tables = tablesView();
+    // *_TABLES leave object tables to *_OBJECT_TABLES; *_ALL_TABLES show both.
+    std::string tables = tablesView({}, " AND BITAND(t.property, 1) = 0");
     s.push_back(std::string("CREATE VIEW sys.dba_tables (") + kTablesCols + ") AS " + tables);
     s.push_back(std::string("CREATE VIEW sys.all_tables (") + kTablesCols + ") AS " + tables + " AND " + kCanSee);
     {
         std::string rest = dropFirst(kTablesCols);
         s.push_back("CREATE VIEW sys.user_tables (" + rest + ") AS SELECT " + rest +
                     " FROM sys.dba_tables WHERE owner = USER");
+    }
+    {
+        std::string tc = kTablesCols;
+        auto cut = tc.find(", TEMPORARY");
+        std::string objCols = tc.substr(0, cut) + ", OBJECT_ID_TYPE, TABLE_TYPE_OWNER, TABLE_TYPE, " + tc.substr(cut + 2);
+        std::string rest = dropFirst(objCols);
+        for (const auto& [name, filter] : {std::pair<std::string, std::string>{"object_tables", " AND BITAND(t.property, 1) = 1"},
+                                           {"all_tables", ""}}) {
+            std::string body = tablesView(kObjectTableColumns, filter);
+            s.push_back("CREATE VIEW sys.dba_" + name + " (" + objCols + ") AS " + body);
+            s.push_back("CREATE VIEW sys.all_" + name + " (" + objCols + ") AS " + body + " AND " + kCanSee);
+            s.push_back("CREATE VIEW sys.user_" + name + " (" + rest + ") AS SELECT " + rest + " FROM sys.dba_" + name +
+                        " WHERE owner = USER");
+        }
     }
 
     s.push_back(
@@ -293,7 +325,7 @@ std::vector<std::string> build() {
     addSecurityViews(s);
     addStorageViews(s);
     addPerformanceViews(s);
-    addProgramViews(s, kTablesCols);
+    addProgramViews(s);
 
     // Public synonyms for every dictionary view; ALL_ and USER_ views are
     // readable by PUBLIC, DBA_ and V$ views through SELECT_CATALOG_ROLE

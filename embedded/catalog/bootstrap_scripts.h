@@ -17,7 +17,6 @@ std::string currentGrantees(const std::string& column);
 std::string canSeeObject();
 void addSecurityViews(std::vector<std::string>& s);
 void addStorageViews(std::vector<std::string>& s);
-// tablesCols: DBA_TABLES' column list, which the object-table views extend.
-void addProgramViews(std::vector<std::string>& s, const std::string& tablesCols);
+void addProgramViews(std::vector<std::string>& s);
 
 }  // namespace orvixdb::cat

@@ -1,5 +1,5 @@
 // Dictionary views over stored code, triggers, dependencies, links, jobs,
-// rollback segments, snapshots, partitioned and object tables.
+// rollback segments, snapshots, object types and partitioned tables.
 #include "bootstrap_scripts.h"
 
 namespace orvixdb::cat {
@@ -25,7 +25,7 @@ std::string withoutFirst(const std::string& cols) { return cols.substr(cols.find
 
 }  // namespace
 
-void addProgramViews(std::vector<std::string>& s, const std::string& tablesCols) {
+void addProgramViews(std::vector<std::string>& s) {
     std::string cols = "OWNER, NAME, TYPE, LINE, TEXT";
     family(s, "source", cols,
            std::string("SELECT u.name, o.name, ") + kCodeType +
@@ -118,21 +118,25 @@ void addProgramViews(std::vector<std::string>& s, const std::string& tablesCols)
         "FROM sys.undo$ un, sys.seg$ s, sys.ts$ ts, sys.file$ f "
         "WHERE s.file# = un.file# AND s.block# = un.block# AND un.ts# = ts.ts# AND un.file# = f.file#");
 
-    // Object tables: DBA_TABLES' columns with the object identifier and type
-    // inserted after IOT_TYPE.
-    std::string tc = tablesCols;
-    auto cut = tc.find(", TEMPORARY");
-    std::string head = tc.substr(0, cut), tail = tc.substr(cut + 2);
-    std::string objCols = head + ", OBJECT_ID_TYPE, TABLE_TYPE_OWNER, TABLE_TYPE, " + tail;
-    std::string objBody =
-        "SELECT " + head + ", CAST('SYSTEM GENERATED' AS VARCHAR2(16)), CAST(NULL AS VARCHAR2(30)), "
-        "CAST(NULL AS VARCHAR2(30)), " + tail + " FROM sys.dba_tables d WHERE EXISTS (SELECT 1 FROM sys.obj$ o, "
-        "sys.user$ u, sys.tab$ t WHERE o.owner# = u.user# AND u.name = d.owner AND o.name = d.table_name "
-        "AND o.type# = 2 AND t.obj# = o.obj# AND BITAND(t.property, 1) = 1";
-    s.push_back("CREATE VIEW sys.dba_object_tables (" + objCols + ") AS " + objBody + ")");
-    s.push_back("CREATE VIEW sys.all_object_tables (" + objCols + ") AS " + objBody + " AND " + canSeeObject() + ")");
-    s.push_back("CREATE VIEW sys.user_object_tables (" + withoutFirst(objCols) + ") AS SELECT " + withoutFirst(objCols) +
-                " FROM sys.dba_object_tables WHERE owner = USER");
+    cols = "OWNER, TYPE_NAME, TYPE_OID, TYPECODE, ATTRIBUTES, METHODS, PREDEFINED, INCOMPLETE";
+    family(s, "types", cols,
+           "SELECT u.name, o.name, t.toid, CAST(DECODE(t.typecode, 108, 'OBJECT', 122, 'COLLECTION', 'UNKNOWN') "
+           "AS VARCHAR2(30)), t.attributes, t.methods, CAST('NO' AS VARCHAR2(3)), "
+           "CAST(DECODE(o.status, 1, 'NO', 'YES') AS VARCHAR2(3)) "
+           "FROM sys.type$ t, sys.obj$ o, sys.user$ u WHERE o.oid$ = t.toid AND o.type# = 13 AND o.owner# = u.user#",
+           withoutFirst(cols), "owner");
+
+    cols = "OWNER, TYPE_NAME, ATTR_NAME, ATTR_TYPE_MOD, ATTR_TYPE_OWNER, ATTR_TYPE_NAME, LENGTH, PRECISION, SCALE, "
+           "CHARACTER_SET_NAME, ATTR_NO";
+    family(s, "type_attrs", cols,
+           "SELECT u.name, o.name, a.name, CAST(NULL AS VARCHAR2(7)), CAST(NULL AS VARCHAR2(30)), "
+           "CAST(DECODE(a.type#, 1, 'VARCHAR2', 2, DECODE(a.scale, NULL, DECODE(a.precision#, NULL, 'NUMBER', "
+           "'FLOAT'), 'NUMBER'), 12, 'DATE', 23, 'RAW', 96, 'CHAR', 112, 'CLOB', 113, 'BLOB', 'UNDEFINED') "
+           "AS VARCHAR2(30)), DECODE(a.type#, 1, a.length, 96, a.length, 23, a.length, NULL), a.precision#, a.scale, "
+           "CAST(DECODE(a.type#, 1, 'CHAR_CS', 96, 'CHAR_CS', 112, 'CHAR_CS', NULL) AS VARCHAR2(44)), a.attribute# "
+           "FROM sys.attribute$ a, sys.obj$ o, sys.user$ u WHERE o.oid$ = a.toid AND o.type# = 13 "
+           "AND o.owner# = u.user#",
+           withoutFirst(cols), "owner");
 
     cols = "OWNER, TABLE_NAME, PARTITIONING_TYPE, SUBPARTITIONING_TYPE, PARTITION_COUNT, DEF_SUBPARTITION_COUNT, "
            "PARTITIONING_KEY_COUNT, SUBPARTITIONING_KEY_COUNT, DEF_TABLESPACE_NAME, DEF_PCT_FREE, DEF_PCT_USED, "

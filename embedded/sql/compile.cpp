@@ -6,6 +6,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "ddl_types.h"
 #include "generator.h"
 #include "resolver.h"
 #include "runtime.h"
@@ -201,6 +202,14 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         auto t = r.lookupRelation(ins.table, ins.tablePos);
         if (t.type == cat::kObjView) checkTarget(t, ins.tablePos, cat::kPrivInsert);
         plan.objn = t.objn;
+        // INSERT INTO object_table VALUES (type(a, b, ...)): the constructor's
+        // arguments are the row's attributes.
+        if ((t.property & kPropObjectTable) && ins.columns.empty() && ins.values.size() == 1 &&
+            ins.values[0]->kind == Expr::Func && ins.values[0]->names.size() <= 1 &&
+            ins.values[0]->op == objectTableType(db, t.objn)) {
+            auto args = std::move(ins.values[0]->args);
+            ins.values = std::move(args);
+        }
         std::vector<const cat::ColumnMeta*> cols;
         if (ins.columns.empty()) {
             for (const auto& c : t.cols) cols.push_back(&c);

@@ -11,6 +11,7 @@
 #include "constraints.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
+#include "ddl_types.h"
 #include "generator.h"
 #include "resolver.h"
 #include "statements.h"
@@ -456,6 +457,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
     const Token& first = p.peek();
     if (auto st = compileSecurityDdl(s, p, binds)) return st;
     if (auto st = compileTablespaceDdl(s, p, binds)) return st;
+    if (first.is("DROP") && p.peek(1).is("TYPE")) return compileDropType(s, p, binds);
     if (first.is("DROP")) return compileDrop(s, p, binds);
     if (first.is("TRUNCATE")) return compileTruncate(s, p, binds);
     if (first.is("COMMENT")) return compileComment(s, p, binds);
@@ -507,6 +509,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
         return compileCreateTable(s, p, binds, temporary);
     }
     if (p.accept("VIEW")) return compileCreateView(s, p, binds, orReplace, force);
+    if (!temporary && p.accept("TYPE")) return compileCreateType(s, p, binds, orReplace);
     if (p.accept("UNIQUE")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, true); }
     if (p.accept("BITMAP")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, false); }
     if (p.accept("INDEX")) return compileCreateIndex(s, p, binds, false);

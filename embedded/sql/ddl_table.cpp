@@ -9,6 +9,7 @@
 #include "constraints.h"
 #include "ddl_support.h"
 #include "ddl_table_kinds.h"
+#include "ddl_types.h"
 #include "generator.h"
 #include "resolver.h"
 #include "statements.h"
@@ -405,14 +406,28 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
     std::vector<ColumnSpec> cols;
     std::vector<ConstraintSpec> cons;
     bool hasList = false;
+    std::vector<std::string> typeName;
+    int typePos = 0;
     if (p.accept("OF")) {
-        // An object table names its object type; the instance has no object
-        // types yet, so every type name is unknown.
-        int typePos = p.peek().pos;
-        p.qualifiedName(902, "invalid datatype");
-        throw OraError(902, "invalid datatype", typePos);
-    }
-    if (p.peek().isOp("(")) {
+        // An object table: its columns are the type's attributes; the list
+        // that may follow adds constraints and defaults to them.
+        typePos = p.peek().pos;
+        typeName = p.qualifiedName(902, "invalid datatype");
+        if (p.accept("OBJECT")) {
+            p.expect("IDENTIFIER", 905, "missing keyword");
+            p.expect("IS", 905, "missing keyword");
+            if (!p.accept("PRIMARY")) { p.expect("SYSTEM", 905, "missing keyword"); p.expect("GENERATED", 905, "missing keyword"); }
+            else p.expect("KEY", 905, "missing keyword");
+        }
+        if (p.acceptOp("(")) {
+            do {
+                ConstraintSpec c;
+                if (outOfLineConstraint(p, c)) cons.push_back(std::move(c));
+                else cols.push_back(columnDefinition(p, cons, false));
+            } while (p.acceptOp(","));
+            p.expectOp(")", 907, "missing right parenthesis");
+        }
+    } else if (p.peek().isOp("(")) {
         hasList = true;
         p.next();
         do {
@@ -430,9 +445,10 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
     if (p.accept("AS")) {
         queryPos = p.peek().pos;
         query = std::shared_ptr<Select>(p.select().release());
-    } else if (!hasList) {
+    } else if (!hasList && typeName.empty()) {
         p.fail(906, "missing left parenthesis");
     }
+    if (!typeName.empty() && query) throw OraError(922, "missing or invalid option", queryPos);
     p.expectEnd();
     if (hasList && cols.empty()) throw OraError(904, "invalid column name", target.pos);
     for (size_t i = 0; i < cols.size(); ++i)
@@ -440,10 +456,12 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
             if (cols[i].name == cols[k].name) throw OraError(957, "duplicate column name", cols[k].pos);
     std::string text(p.text());
     return std::make_unique<ActionStatement>(kStmtCreate, 1, binds, [&s, target, cols, cons, attrs, query, queryPos,
-                                                                     binds, kind](std::vector<Value>& values) mutable {
+                                                                     binds, kind, typeName, typePos](std::vector<Value>& values) mutable {
         runDdl(s, [&] {
             sqlite3* db = s.db();
             checkNameFree(db, target.ownerId, target.name, target.pos);
+            int64_t typeObjn = 0;
+            if (!typeName.empty()) cols = objectTableColumns(s, typeName, typePos, cols, typeObjn);
             std::string insertSql;
             if (query) {
                 Resolver r(db, s.userName(), s.userId(), s.currentSchema(), binds);
@@ -520,6 +538,7 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
                 }
             }
             recordTableKind(s, objn, target, kind, attrs, ts);
+            if (typeObjn) recordObjectTable(db, objn, target.ownerId, typeObjn);
             rebuildRelatedTriggers(db, objn);
         });
     });

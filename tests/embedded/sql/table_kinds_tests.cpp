@@ -97,12 +97,83 @@ TEST_F(TableKinds, IndexOrganizedTable) {
     EXPECT_EQ(fails(db.scott(), "SELECT * FROM nokey").text, "ORA-00942: table or view does not exist");
 }
 
-TEST_F(TableKinds, ObjectTablesNeedAnObjectType) {
-    // No object types exist in this instance, so OF names an unknown type.
-    Failure f = fails(db.scott(), "CREATE TABLE people OF person_t");
-    EXPECT_EQ(f.text, "ORA-00902: invalid datatype");
-    EXPECT_EQ(f.offset, 23);
-    EXPECT_EQ(one("SELECT COUNT(*) FROM user_object_tables"), "0");
+TEST_F(TableKinds, ObjectTypesAndObjectTables) {
+    exec("CREATE TYPE person_t AS OBJECT (id NUMBER(6), name VARCHAR2(30), born DATE);");
+    EXPECT_EQ(one("SELECT type_name, typecode, attributes, methods, predefined, incomplete FROM user_types"),
+              "PERSON_T,OBJECT,3,0,NO,NO");
+    EXPECT_EQ(one("SELECT attr_name, attr_type_name, length, precision, scale, attr_no FROM user_type_attrs "
+                  "WHERE type_name = 'PERSON_T' ORDER BY attr_no"),
+              "ID,NUMBER,NULL,6,0,1|NAME,VARCHAR2,30,NULL,NULL,2|BORN,DATE,NULL,NULL,NULL,3");
+    EXPECT_EQ(one("SELECT object_type, status FROM user_objects WHERE object_name = 'PERSON_T'"), "TYPE,VALID");
+    EXPECT_EQ(one("SELECT type, line, text FROM user_source WHERE name = 'PERSON_T'"),
+              "TYPE,1,TYPE person_t AS OBJECT (id NUMBER(6), name VARCHAR2(30), born DATE)");
+
+    exec("CREATE TABLE people OF person_t (id PRIMARY KEY, name NOT NULL)");
+    EXPECT_EQ(one("SELECT table_name, object_id_type, table_type_owner, table_type, temporary FROM user_object_tables"),
+              "PEOPLE,SYSTEM GENERATED,SCOTT,PERSON_T,N");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_tables WHERE table_name = 'PEOPLE'"), "0");
+    EXPECT_EQ(one("SELECT table_name, table_type FROM user_all_tables WHERE table_name IN ('PEOPLE', 'DEPT') "
+                  "ORDER BY 1"),
+              "DEPT,NULL|PEOPLE,PERSON_T");
+    EXPECT_EQ(one("SELECT column_name, data_type, nullable FROM user_tab_columns WHERE table_name = 'PEOPLE' "
+                  "ORDER BY column_id"),
+              "ID,NUMBER,N|NAME,VARCHAR2,N|BORN,DATE,Y");
+    EXPECT_EQ(one("SELECT object_type FROM user_objects WHERE object_name = 'PEOPLE'"), "TABLE");
+    EXPECT_EQ(one("SELECT name, type, referenced_name, referenced_type, dependency_type FROM user_dependencies "
+                  "WHERE name = 'PEOPLE'"),
+              "PEOPLE,TABLE,PERSON_T,TYPE,HARD");
+    EXPECT_EQ(one("SELECT segment_type FROM user_segments WHERE segment_name = 'PEOPLE'"), "TABLE");
+
+    // Rows by attribute name, and through the type's constructor.
+    exec("INSERT INTO people (id, name) VALUES (1, 'Ada')");
+    exec("INSERT INTO people VALUES (person_t(2, 'Alan', TO_DATE('1912-06-23', 'YYYY-MM-DD')))");
+    exec("INSERT INTO people VALUES (3, 'Grace', NULL)");
+    exec("UPDATE people SET name = UPPER(name) WHERE id < 3");
+    exec("DELETE FROM people WHERE id = 3");
+    EXPECT_EQ(one("SELECT id, name, TO_CHAR(born, 'YYYY') FROM people ORDER BY id"), "1,ADA,NULL|2,ALAN,1912");
+    EXPECT_EQ(fails(db.scott(), "INSERT INTO people VALUES (person_t(2, 'Dup', NULL))").text,
+              "ORA-00001: unique constraint (SCOTT.SYS_C" + one("SELECT SUBSTR(constraint_name, 6) FROM "
+              "user_constraints WHERE table_name = 'PEOPLE' AND constraint_type = 'P'") + ") violated");
+
+    // The type cannot change or go while the table needs it.
+    EXPECT_EQ(fails(db.scott(), "DROP TYPE person_t").text,
+              "ORA-02303: cannot drop or replace a type with type or table dependents");
+    EXPECT_EQ(fails(db.scott(), "CREATE OR REPLACE TYPE person_t AS OBJECT (id NUMBER)").text,
+              "ORA-02303: cannot drop or replace a type with type or table dependents");
+    exec("DROP TABLE people");
+    exec("CREATE OR REPLACE TYPE person_t AS OBJECT (id NUMBER, nick CHAR(8))");
+    EXPECT_EQ(one("SELECT attr_name, attr_type_name, length FROM user_type_attrs ORDER BY attr_no"),
+              "ID,NUMBER,NULL|NICK,CHAR,8");
+    exec("DROP TYPE person_t");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_types"), "0");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_type_attrs"), "0");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_source WHERE name = 'PERSON_T'"), "0");
+}
+
+TEST_F(TableKinds, ObjectTypeErrors) {
+    exec("CREATE TYPE point_t AS OBJECT (x NUMBER, y NUMBER)");
+    struct Case {
+        const char* sql;
+        const char* error;
+    } cases[] = {
+        {"CREATE TABLE t1 OF nosuch_t", "ORA-00902: invalid datatype"},
+        {"CREATE TYPE dup_t AS OBJECT (a NUMBER, a DATE)", "ORA-00957: duplicate column name"},
+        {"CREATE TYPE emp AS OBJECT (a NUMBER)", "ORA-00955: name is already used by an existing object"},
+        {"CREATE TYPE point_t AS OBJECT (a NUMBER)", "ORA-00955: name is already used by an existing object"},
+        {"CREATE OR REPLACE TYPE dept AS OBJECT (a NUMBER)", "ORA-00955: name is already used by an existing object"},
+        {"CREATE TABLE t2 OF point_t (z NOT NULL)", "ORA-00904: invalid column name"},
+        {"DROP TYPE nosuch_t", "ORA-04043: object NOSUCH_T does not exist"},
+        {"SELECT * FROM point_t", "ORA-00942: table or view does not exist"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fails(db.scott(), c.sql).text, c.error) << c.sql;
+    EXPECT_EQ(fails(db.scott(), "CREATE TABLE t1 OF nosuch_t").offset, 19);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_objects WHERE object_name IN ('T1', 'T2', 'DUP_T')"), "0");
+
+    // FORCE drops a type that tables still depend on.
+    exec("CREATE TABLE points OF point_t");
+    exec("DROP TYPE point_t FORCE");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_types"), "0");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM user_dependencies WHERE name = 'POINTS'"), "0");
 }
 
 TEST_F(TableKinds, GlobalTemporaryTables) {

@@ -1,0 +1,214 @@
+#include "ddl_types.h"
+
+#include "catalog/dictionary.h"
+#include "catalog/privileges.h"
+#include "catalog/sqlite_util.h"
+#include "compile_parts.h"
+#include "resolver.h"
+#include "statements.h"
+
+namespace orvixdb::sql {
+
+namespace {
+
+constexpr int kObjType = 13;         // OBJ$.TYPE#
+constexpr int kTypecodeObject = 108; // TYPE$.TYPECODE
+
+std::optional<cat::ObjectMeta> findType(sqlite3* db, int64_t ownerId, const std::string& name) {
+    auto obj = cat::findObject(db, ownerId, name);
+    if (obj && obj->type == kObjType) return obj;
+    return std::nullopt;
+}
+
+bool hasDependents(sqlite3* db, int64_t typeObjn) {
+    SqlStmt d(db, "SELECT 1 FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?");
+    d.bind(1, typeObjn);
+    return d.step();
+}
+
+void deleteTypeRows(sqlite3* db, int64_t typeObjn) {
+    for (const char* table : {"ATTRIBUTE$", "TYPE$"}) {
+        SqlStmt d(db, std::string("DELETE FROM \"") + table +
+                          "\" WHERE \"TOID\" = (SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?)");
+        d.bind(1, typeObjn);
+        d.run();
+    }
+}
+
+struct Attribute {
+    std::string name;
+    int pos = 0;
+    TypeSpec type;
+};
+
+void writeType(sqlite3* db, int64_t objn, const std::vector<Attribute>& attrs, const std::string& source) {
+    SqlStmt t(db, "INSERT INTO \"TYPE$\" VALUES ((SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?), 1, ?, 0, ?, 0, 0, 0, 0)");
+    t.bind(1, objn).bind(2, kTypecodeObject).bind(3, static_cast<int64_t>(attrs.size()));
+    t.run();
+    int no = 0;
+    for (const auto& a : attrs) {
+        SqlStmt i(db, "INSERT INTO \"ATTRIBUTE$\" VALUES ((SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?), 1, ?, ?, ?, "
+                      "?, ?, ?, 0, ?, ?)");
+        int length = a.type.type == 2 ? 22 : a.type.type == 12 ? 7 : a.type.length;
+        i.bind(1, objn).bind(2, a.name).bind(3, ++no).bind(4, a.type.type).bind(5, length);
+        if (a.type.precision >= 0 && a.type.type == 2) i.bind(6, a.type.precision); else i.bindNull(6);
+        if (a.type.scale >= 0 && a.type.type == 2) i.bind(7, a.type.scale); else i.bindNull(7);
+        bool character = a.type.type == 1 || a.type.type == 96 || a.type.type == 112;
+        if (character) { i.bind(8, 31); i.bind(9, 1); } else { i.bindNull(8); i.bindNull(9); }
+        i.run();
+    }
+    // The specification's text, as the source views show it.
+    SqlStmt d(db, "DELETE FROM \"SOURCE$\" WHERE \"OBJ#\" = ?");
+    d.bind(1, objn);
+    d.run();
+    size_t at = 0;
+    int line = 0;
+    while (at <= source.size()) {
+        size_t nl = source.find('\n', at);
+        std::string text = source.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
+        if (text.empty() && nl == std::string::npos) break;
+        SqlStmt l(db, "INSERT INTO \"SOURCE$\" VALUES (?, ?, ?)");
+        l.bind(1, objn).bind(2, ++line).bind(3, text);
+        l.run();
+        if (nl == std::string::npos) break;
+        at = nl + 1;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Statement> compileCreateType(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
+                                             bool orReplace) {
+    int start = p.peek().pos;
+    auto target = targetName(s, p, "TYPE");
+    if (!p.accept("AS")) p.expect("IS", 905, "missing keyword");
+    if (!p.peek().is("OBJECT")) p.fail(902, "invalid datatype");  // collections are not supported
+    p.next();
+    p.expectOp("(", 906, "missing left parenthesis");
+    std::vector<Attribute> attrs;
+    do {
+        Attribute a;
+        a.pos = p.peek().pos;
+        a.name = p.identifier(904, "invalid column name");
+        for (const auto& other : attrs)
+            if (other.name == a.name) throw OraError(957, "duplicate column name", a.pos);
+        a.type = p.dataType();
+        if (a.type.type == 8 || a.type.type == 24) throw OraError(902, "invalid datatype", a.pos);
+        attrs.push_back(std::move(a));
+    } while (p.acceptOp(","));
+    p.expectOp(")", 907, "missing right parenthesis");
+    int end = p.peek().pos;
+    std::string source = "TYPE " + std::string(p.textBetween(start, end));
+    // A type is created as a program unit is: its text may end with ';'.
+    p.acceptOp(";");
+    p.expectEnd();
+    return std::make_unique<ActionStatement>(kStmtCreate, 77, binds, [&s, target, attrs, source, orReplace](std::vector<Value>&) {
+        runDdl(s, [&] {
+            sqlite3* db = s.db();
+            auto existing = cat::findObject(db, target.ownerId, target.name);
+            if (existing) {
+                if (existing->type != kObjType || !orReplace)
+                    throw OraError(955, "name is already used by an existing object", target.pos);
+                if (hasDependents(db, existing->objn))
+                    throw OraError(2303, "cannot drop or replace a type with type or table dependents", target.pos);
+                deleteTypeRows(db, existing->objn);
+                writeType(db, existing->objn, attrs, source);
+                cat::touchObject(db, existing->objn);
+                return;
+            }
+            int64_t objn = cat::createObject(db, target.ownerId, target.name, kObjType);
+            SqlStmt oid(db, "UPDATE \"OBJ$\" SET \"OID$\" = randomblob(16) WHERE \"OBJ#\" = ?");
+            oid.bind(1, objn);
+            oid.run();
+            writeType(db, objn, attrs, source);
+        });
+    });
+}
+
+std::unique_ptr<Statement> compileDropType(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+    p.next();  // DROP
+    p.next();  // TYPE
+    int pos = p.peek().pos;
+    auto parts = p.qualifiedName();
+    bool force = p.accept("FORCE");
+    p.acceptOp(";");
+    p.expectEnd();
+    return std::make_unique<ActionStatement>(kStmtDrop, 78, binds, [&s, parts, pos, force](std::vector<Value>&) {
+        runDdl(s, [&] {
+            sqlite3* db = s.db();
+            std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
+            auto ownerId = cat::userIdByName(db, owner);
+            auto type = ownerId ? findType(db, *ownerId, parts.back()) : std::nullopt;
+            if (!type) throw OraError(4043, "object " + parts.back() + " does not exist", pos);
+            requireOwnerOr(s, type->ownerId, "DROP ANY TYPE", pos);
+            if (hasDependents(db, type->objn)) {
+                if (!force)
+                    throw OraError(2303, "cannot drop or replace a type with type or table dependents", pos);
+                // FORCE leaves the dependents without their type.
+                SqlStmt d(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?");
+                d.bind(1, type->objn);
+                d.run();
+            }
+            deleteTypeRows(db, type->objn);
+            cat::deleteObjectRows(db, type->objn);
+        });
+    });
+}
+
+std::vector<ColumnSpec> objectTableColumns(SessionContext& s, const std::vector<std::string>& typeName, int pos,
+                                           const std::vector<ColumnSpec>& declared, int64_t& typeObjn) {
+    sqlite3* db = s.db();
+    std::string owner = typeName.size() > 1 ? typeName[0] : s.currentSchema();
+    auto ownerId = cat::userIdByName(db, owner);
+    auto type = ownerId ? findType(db, *ownerId, typeName.back()) : std::nullopt;
+    if (type && type->ownerId != s.userId()) {
+        Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+        if (!r.canAccess(*type) && !r.rights().has("EXECUTE ANY TYPE")) type.reset();
+    }
+    if (!type) throw OraError(902, "invalid datatype", pos);
+    typeObjn = type->objn;
+    std::vector<ColumnSpec> cols;
+    SqlStmt a(db, "SELECT a.\"NAME\", a.\"TYPE#\", a.\"LENGTH\", a.\"PRECISION#\", a.\"SCALE\" FROM \"ATTRIBUTE$\" a "
+                  "JOIN \"OBJ$\" o ON o.\"OID$\" = a.\"TOID\" WHERE o.\"OBJ#\" = ? ORDER BY a.\"ATTRIBUTE#\"");
+    a.bind(1, type->objn);
+    while (a.step()) {
+        ColumnSpec c;
+        c.name = a.text(0);
+        c.pos = pos;
+        c.type.type = static_cast<int>(a.i64(1));
+        c.type.length = static_cast<int>(a.i64(2));
+        c.type.precision = a.isNull(3) ? -1 : static_cast<int>(a.i64(3));
+        c.type.scale = a.isNull(4) ? -1 : static_cast<int>(a.i64(4));
+        cols.push_back(std::move(c));
+    }
+    for (const auto& d : declared) {
+        ColumnSpec* match = nullptr;
+        for (auto& c : cols) if (c.name == d.name) match = &c;
+        if (!match) throw OraError(904, "invalid column name", d.pos);
+        match->notNull = match->notNull || d.notNull;
+        if (!d.defaultText.empty()) match->defaultText = d.defaultText;
+        match->pos = d.pos;
+    }
+    return cols;
+}
+
+void recordObjectTable(sqlite3* db, int64_t tableObjn, int64_t ownerId, int64_t typeObjn) {
+    SqlStmt t(db, "UPDATE \"TAB$\" SET \"PROPERTY\" = \"PROPERTY\" | ? WHERE \"OBJ#\" = ?");
+    t.bind(1, kPropObjectTable).bind(2, tableObjn);
+    t.run();
+    int64_t now = cat::nowSeconds();
+    SqlStmt d(db, "INSERT INTO \"DEPENDENCY$\"(\"D_OBJ#\", \"D_TIMESTAMP\", \"ORDER#\", \"P_OBJ#\", \"P_TIMESTAMP\", "
+                  "\"D_OWNER#\", \"PROPERTY\") VALUES (?, ?, 0, ?, ?, ?, 1)");
+    d.bind(1, tableObjn).bind(2, now).bind(3, typeObjn).bind(4, now).bind(5, ownerId);
+    d.run();
+}
+
+std::string objectTableType(sqlite3* db, int64_t tableObjn) {
+    SqlStmt s(db, "SELECT p.\"NAME\" FROM \"DEPENDENCY$\" d JOIN \"OBJ$\" p ON p.\"OBJ#\" = d.\"P_OBJ#\" "
+                  "JOIN \"TAB$\" t ON t.\"OBJ#\" = d.\"D_OBJ#\" WHERE d.\"D_OBJ#\" = ? AND p.\"TYPE#\" = 13 "
+                  "AND (t.\"PROPERTY\" & 1) = 1");
+    s.bind(1, tableObjn);
+    return s.step() ? s.text(0) : std::string();
+}
+
+}  // namespace orvixdb::sql
