@@ -96,6 +96,28 @@ void addProgramViews(std::vector<std::string>& s) {
            "FROM sys.library$ l, sys.obj$ o, sys.user$ u WHERE l.obj# = o.obj# AND o.owner# = u.user#",
            withoutFirst(cols), "owner");
 
+    // Arguments of stored routines: a packaged routine is named by PROCEDURE$
+    // under the package's object. There is no DBA_ARGUMENTS.
+    cols = "OWNER, OBJECT_NAME, PACKAGE_NAME, OBJECT_ID, OVERLOAD, ARGUMENT_NAME, POSITION, SEQUENCE, DATA_LEVEL, "
+           "DATA_TYPE, DEFAULT_VALUE, DEFAULT_LENGTH, IN_OUT, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, RADIX, "
+           "CHARACTER_SET_NAME, TYPE_OWNER, TYPE_NAME, TYPE_SUBNAME, TYPE_LINK, PLS_TYPE";
+    std::string args =
+        "SELECT u.name, CAST(NVL(a.procedure$, o.name) AS VARCHAR2(30)), "
+        "CAST(DECODE(a.procedure$, NULL, NULL, o.name) AS VARCHAR2(30)), o.obj#, "
+        "CAST(DECODE(a.overload#, 0, NULL, TO_CHAR(a.overload#)) AS VARCHAR2(40)), a.argument, a.position#, "
+        "a.sequence#, a.level#, CAST(DECODE(a.type#, 0, NULL, 1, 'VARCHAR2', 2, 'NUMBER', 3, 'BINARY_INTEGER', "
+        "8, 'LONG', 11, 'ROWID', 12, 'DATE', 23, 'RAW', 24, 'LONG RAW', 58, 'OPAQUE/XMLTYPE', 69, 'ROWID', "
+        "96, 'CHAR', 102, 'REF CURSOR', 104, 'UROWID', 106, 'MLSLABEL', 110, 'REF', 111, 'REF', 112, 'CLOB', "
+        "113, 'BLOB', 114, 'BFILE', 121, 'OBJECT', 122, 'TABLE', 123, 'VARRAY', 250, 'PL/SQL RECORD', "
+        "251, 'PL/SQL TABLE', 252, 'PL/SQL BOOLEAN', 'UNDEFINED') AS VARCHAR2(30)), a.default$, a.deflength, "
+        "CAST(DECODE(a.in_out, NULL, 'IN', 1, 'OUT', 2, 'IN/OUT', 'Undefined') AS VARCHAR2(9)), a.length, "
+        "a.precision#, a.scale, a.radix, CAST(DECODE(a.charsetform, 1, 'CHAR_CS', 2, 'NCHAR_CS', NULL) AS "
+        "VARCHAR2(44)), a.type_owner, a.type_name, a.type_subname, a.type_linkname, a.pls_type "
+        "FROM sys.argument$ a, sys.obj$ o, sys.user$ u WHERE a.obj# = o.obj# AND o.owner# = u.user#";
+    s.push_back("CREATE VIEW sys.all_arguments (" + cols + ") AS " + args + " AND " + canSeeObject());
+    s.push_back("CREATE VIEW sys.user_arguments (" + withoutFirst(cols) + ") AS SELECT " + withoutFirst(cols) +
+                " FROM sys.all_arguments WHERE owner = USER");
+
     cols = "JOB, LOG_USER, PRIV_USER, SCHEMA_USER, LAST_DATE, LAST_SEC, THIS_DATE, THIS_SEC, NEXT_DATE, NEXT_SEC, "
            "TOTAL_TIME, BROKEN, INTERVAL, FAILURES, WHAT, NLS_ENV, MISC_ENV, INSTANCE";
     std::string jobs =

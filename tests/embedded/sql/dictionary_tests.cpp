@@ -132,6 +132,12 @@ const ShapeCase kShapes[] = {
     {"dba_db_links", "OWNER,DB_LINK,USERNAME,HOST,CREATED"},
     {"user_db_links", "DB_LINK,USERNAME,PASSWORD,HOST,CREATED"},
     {"dba_libraries", "OWNER,LIBRARY_NAME,FILE_SPEC,DYNAMIC,STATUS"},
+    {"all_arguments", "OWNER,OBJECT_NAME,PACKAGE_NAME,OBJECT_ID,OVERLOAD,ARGUMENT_NAME,POSITION,SEQUENCE,DATA_LEVEL,"
+                      "DATA_TYPE,DEFAULT_VALUE,DEFAULT_LENGTH,IN_OUT,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,RADIX,"
+                      "CHARACTER_SET_NAME,TYPE_OWNER,TYPE_NAME,TYPE_SUBNAME,TYPE_LINK,PLS_TYPE"},
+    {"user_arguments", "OBJECT_NAME,PACKAGE_NAME,OBJECT_ID,OVERLOAD,ARGUMENT_NAME,POSITION,SEQUENCE,DATA_LEVEL,"
+                       "DATA_TYPE,DEFAULT_VALUE,DEFAULT_LENGTH,IN_OUT,DATA_LENGTH,DATA_PRECISION,DATA_SCALE,RADIX,"
+                       "CHARACTER_SET_NAME,TYPE_OWNER,TYPE_NAME,TYPE_SUBNAME,TYPE_LINK,PLS_TYPE"},
     {"all_jobs", "JOB,LOG_USER,PRIV_USER,SCHEMA_USER,LAST_DATE,LAST_SEC,THIS_DATE,THIS_SEC,NEXT_DATE,NEXT_SEC,"
                  "TOTAL_TIME,BROKEN,INTERVAL,FAILURES,WHAT,NLS_ENV,MISC_ENV,INSTANCE"},
     // Partitioned and object tables.
@@ -294,6 +300,39 @@ TEST(LiveDictionary, ConstraintsCommentsSequencesViewsAndIndexes) {
     EXPECT_EQ(flat(run(s, "SELECT column_name, column_position FROM user_ind_columns WHERE index_name = 'T_AB' "
                           "ORDER BY 2")),
               "B,1|A,2");
+}
+
+// ALL_ARGUMENTS names a standalone routine by its object and a packaged one
+// by PROCEDURE$ under its package; a function's result is position 0.
+TEST(LiveDictionary, ArgumentsOfStandaloneAndPackagedRoutines) {
+    Instance db;
+    TestSession& sys = db.connect("SYS");
+    const char* rows[] = {
+        "INSERT INTO sys.obj$ (obj#, owner#, name, namespace, type#, ctime, mtime, stime, status) "
+        "SELECT 90001, user#, 'RAISE_SAL', 1, 7, SYSDATE, SYSDATE, SYSDATE, 1 FROM sys.user$ WHERE name = 'SCOTT'",
+        "INSERT INTO sys.obj$ (obj#, owner#, name, namespace, type#, ctime, mtime, stime, status) "
+        "SELECT 90002, user#, 'EMP_API', 1, 9, SYSDATE, SYSDATE, SYSDATE, 1 FROM sys.user$ WHERE name = 'SCOTT'",
+        "INSERT INTO sys.argument$ (obj#, overload#, position#, sequence#, level#, argument, type#, in_out, length, "
+        "precision#, scale, radix) VALUES (90001, 0, 1, 1, 0, 'P_EMPNO', 2, NULL, 22, 4, 0, 10)",
+        "INSERT INTO sys.argument$ (obj#, overload#, position#, sequence#, level#, argument, type#, in_out, length) "
+        "VALUES (90001, 0, 2, 2, 0, 'P_NAME', 1, 2, 10)",
+        "INSERT INTO sys.argument$ (obj#, procedure$, overload#, position#, sequence#, level#, argument, type#, "
+        "in_out) VALUES (90002, 'HIRED', 0, 0, 1, 0, NULL, 12, 1)",
+        "INSERT INTO sys.argument$ (obj#, procedure$, overload#, position#, sequence#, level#, argument, type#) "
+        "VALUES (90002, 'FIRE', 2, 1, 1, 0, NULL, 0)",
+    };
+    for (const char* sql : rows) run(sys, sql);
+    run(sys, "COMMIT");
+    EXPECT_EQ(flat(run(db.scott(), "SELECT object_name, NVL(package_name, '-'), NVL(overload, '-'), "
+                                   "NVL(argument_name, '-'), position, NVL(data_type, '-'), in_out "
+                                   "FROM all_arguments WHERE owner = 'SCOTT' ORDER BY object_id, object_name, position")),
+              "RAISE_SAL,-,-,P_EMPNO,1,NUMBER,IN|RAISE_SAL,-,-,P_NAME,2,VARCHAR2,IN/OUT|"
+              "FIRE,EMP_API,2,-,1,-,IN|HIRED,EMP_API,-,-,0,DATE,OUT");
+    EXPECT_EQ(flat(run(db.scott(), "SELECT DISTINCT object_name FROM user_arguments WHERE package_name = 'EMP_API' "
+                                   "ORDER BY 1")),
+              "FIRE|HIRED");
+    // Another user sees none of SCOTT's routines without a grant.
+    EXPECT_EQ(flat(run(db.connect("SYSTEM"), "SELECT COUNT(*) FROM user_arguments")), "0");
 }
 
 TEST(Logon, PasswordsAreCaseSensitiveAndChangeable) {
