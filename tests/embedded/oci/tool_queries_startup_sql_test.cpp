@@ -673,3 +673,98 @@ TEST(ToolQueries, PlanTree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without DBA rights the user list fails with ORA-00942 and the windows run
+// on the ALL_ views: the owner sees its own objects, a grantee sees only what
+// it was granted.
+TEST(ToolQueries, AllViewsWithoutDbaRights) {
+    struct Case {
+        const char* user;
+        const char* label;
+        const char* sql;
+        int rows;  // exact row count; -1 for ORA-00942
+    };
+    const Case cases[] = {
+        {"APP", "user list through the DBA_ views", "select au.USER_ID, au.USERNAME\nFrom Sys.DBA_users au\nOrder by 2",
+         -1},
+        {"APP", "DESC through the DBA_ views",
+         "Select object_type from sys.DBA_objects\nwhere owner = 'APP'\nand object_name = 'DEPT2'", -1},
+        {"APP", "object owners through the ALL_ views",
+         "select au.USER_ID, au.USERNAME\nFrom Sys.ALL_users au\nwhere exists (select 'x'\n"
+         "From Sys.ALL_objects ao\nwhere ao.owner = au.username and ao.owner = 'APP')\nOrder by 2",
+         1},
+        {"APP", "DESC lookup",
+         "Select object_type from sys.ALL_objects\nwhere owner = 'APP'\n"
+         "and object_type not in ('PACKAGE BODY','SYNONYM')\nand object_name = 'DEPT2'",
+         1},
+        {"APP", "completion on another schema's table",
+         "select column_name\nfrom sys.ALL_tab_Columns\nwhere  owner ='SCOTT'\nand table_name ='EMP'\n"
+         "order by column_id",
+         0},
+        {"APP", "tables and views of the own schema",
+         "select object_name \nFrom Sys.ALL_objects\nwhere owner ='APP'\nand object_type in ('TABLE', 'VIEW')", 4},
+        {"APP", "table row", "Select * from SYS.ALL_TABLES\nWhere owner ='APP'\nand table_name ='DEPT2'", 1},
+        {"APP", "comments",
+         "select '(TABLE)' COLUMN_NAME, comments\nfrom sys.ALL_tab_comments\nwhere table_name ='DEPT2'\n"
+         "and   owner ='APP'\nUNION\nselect column_name, comments\nfrom sys.ALL_col_comments\n"
+         "where table_name ='DEPT2'\nand   owner ='APP'",
+         5},
+        {"APP", "constraints",
+         "select   OWNER ,\nCONSTRAINT_NAME , \nCONSTRAINT_TYPE , \nTABLE_NAME , \nSEARCH_CONDITION , \n"
+         "R_OWNER , \nR_CONSTRAINT_NAME ,  \nDELETE_RULE ,  \nSTATUS \nFrom     sys.ALL_constraints\n"
+         "where    owner ='APP'\nand      table_name ='EMP2'\norder by table_name, constraint_type",
+         3},
+        {"APP", "indexes",
+         "select *\nfrom   sys.ALL_indexes\nwhere  owner ='APP'\nand    TABLE_NAME ='EMP2'\n"
+         "order by table_name, index_name",
+         3},
+        {"APP", "grants made by the owner",
+         "select   GRANTEE, PRIVILEGE from sys.ALL_tab_privs\nwhere    table_name ='DEPT2'\n"
+         "AND TABLE_SCHEMA ='APP'\nORDER BY GRANTEE",
+         2},
+        {"APP", "sequence",
+         "Select * from Sys.ALL_sequences\nWhere sequence_owner = 'APP'\nand sequence_name = 'EMP2_SEQ'", 1},
+        {"APP", "describe grid",
+         "Select\nt.column_id \"Col ID\",\nt.column_name \"Column Name\",\nc.comments \"Comments\"\n"
+         "from ALL_tab_columns t, ALL_col_comments c\nwhere t.owner = c.owner\nand   t.table_name = c.table_name\n"
+         "and   t.column_name = c.column_name\nand  t.owner ='APP'\nand t.table_name ='DEPT2'\n"
+         "order by t.column_id Asc",
+         4},
+        {"SCOTT", "granted table", "Select * from SYS.ALL_TABLES\nWhere owner ='APP'\nand table_name ='DEPT2'", 1},
+        {"SCOTT", "table not granted", "Select * from SYS.ALL_TABLES\nWhere owner ='APP'\nand table_name ='EMP2'", 0},
+        {"SCOTT", "columns of a granted table",
+         "Select Column_name, Data_type from sys.ALL_tab_columns\nWhere owner = 'APP'\n"
+         "and table_name = 'DEPT2'\nOrder By column_id",
+         4},
+        {"SCOTT", "tables and views granted to the grantee or PUBLIC",
+         "select object_name \nFrom Sys.ALL_objects\nwhere owner ='APP'\nand object_type in ('TABLE', 'VIEW')", 2},
+        {"SCOTT", "grants received",
+         "select   GRANTEE, PRIVILEGE from sys.ALL_tab_privs\nwhere    table_name ='DEPT2'\n"
+         "AND TABLE_SCHEMA ='APP'\nORDER BY GRANTEE",
+         2},
+        {"SCOTT", "constraints of a granted table",
+         "Select decode(CONSTRAINT_TYPE, 'C', 'Check',\n'P', 'Primary Key',\n'U', 'Unique',\n"
+         "'R', 'Referential', 'Unknown') Constraint_type,\n  CONSTRAINT_NAME, OWNER, TABLE_NAME\n"
+         "From Sys.ALL_CONSTRAINTS\nWHERE OWNER = 'APP'\nAND TABLE_NAME = 'DEPT2'",
+         4},
+        {"SCOTT", "sequence not granted",
+         "Select * from Sys.ALL_sequences\nWhere sequence_owner = 'APP'\nand sequence_name = 'EMP2_SEQ'", 0},
+    };
+    toolQuerySession();
+    Connection app, scott;
+    ASSERT_EQ(app.logon("APP", "APP"), OCI_SUCCESS) << app.errorText();
+    ASSERT_EQ(scott.logon("SCOTT", "TIGER"), OCI_SUCCESS) << scott.errorText();
+    for (const Case& c : cases) {
+        Result r = (std::string(c.user) == "APP" ? app : scott).run(c.sql);
+        if (c.rows < 0) {
+            EXPECT_EQ(r.code, 942) << c.user << ": " << c.label << " " << r.message;
+            continue;
+        }
+        EXPECT_TRUE(r.rc == OCI_SUCCESS || r.rc == OCI_NO_DATA) << c.user << ": " << c.label << " " << r.message;
+        EXPECT_EQ(static_cast<int>(r.rows.size()), c.rows) << c.user << ": " << c.label;
+    }
+}
+
+}  // namespace
