@@ -123,6 +123,12 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     if (credentials == Credentials::External) {
         if (!account->external) throw denied();
     } else if (account->external || !checkPassword(s->db_, account->userId, password)) {
+        // Counted on the logon's own connection, so it is committed at once;
+        // waiting for another session's write lock is bounded.
+        if (!account->external) {
+            sqlite3_busy_timeout(s->db_, 3000);
+            noteFailedLogon(s->db_, account->userId);
+        }
         throw denied();
     }
     if (account->locked) throw OraError(28000, "the account is locked");
@@ -137,6 +143,15 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     s->schema_ = account->name;
     s->sessionId_ = nextSessionId();
     s->live_ = LiveInstance::forPath(path);
+    if (account->sessionLimit > 0) {
+        int64_t open = 0;
+        for (const auto& other : s->live_->sessions()) open += other->userId == account->userId;
+        for (const auto& other : s->live_->remoteSessions()) open += other.userId == account->userId;
+        if (open >= account->sessionLimit) throw OraError(2391, "exceeded simultaneous SESSIONS_PER_USER limit");
+    }
+    sqlite3_busy_timeout(s->db_, 3000);
+    noteSuccessfulLogon(s->db_, *account);
+    sqlite3_busy_handler(s->db_, &Session::busyHandler, s.get());
     s->state_ = s->live_->attach(s->userId_, s->user_, s->sessionId_);
     s->state_->osUser = osUser();
     s->state_->machine = s->userenv("TERMINAL");

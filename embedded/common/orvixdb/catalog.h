@@ -24,6 +24,9 @@ struct UserAccount {
     bool inGrace = false;    // ORA-28002 warning; graceDays tells how long
     int graceDays = 0;
     bool mayCreateSession = true;  // holds CREATE SESSION (ORA-01045 otherwise)
+    int64_t sessionLimit = 0;      // the profile's SESSIONS_PER_USER, 0 when unlimited (ORA-02391)
+    bool timedLockOver = false;    // locked by failed logons, and PASSWORD_LOCK_TIME has passed
+    int64_t failedLogons = 0;      // consecutive failed logons so far (USER$.LCOUNT)
 };
 
 // Looks a user up by name (exact, upper-cased by the caller when unquoted).
@@ -31,6 +34,19 @@ std::optional<UserAccount> findUser(sqlite3* db, const std::string& name);
 
 // True when password matches the user's password (case-sensitive).
 bool checkPassword(sqlite3* db, int64_t userId, const std::string& password);
+
+// Logons keep the profile's FAILED_LOGIN_ATTEMPTS and PASSWORD_LOCK_TIME.
+// Both write USER$ at once through db, in a transaction of their own that
+// commits whatever the other sessions of the instance (in this process or
+// another) have pending; db must not be inside a transaction. When the
+// write lock cannot be had (db's busy handler gives up) the count is left
+// as it is.
+//
+// A wrong password: counts it and, when the count reaches the limit, locks
+// the account (LOCKED(TIMED), LOCK_DATE now). True when it locked it.
+bool noteFailedLogon(sqlite3* db, int64_t userId);
+// A logon that got in: clears the count and a timed lock whose time is over.
+void noteSuccessfulLogon(sqlite3* db, const UserAccount& account);
 
 // Sets a new password and clears the expired state.
 void setPassword(sqlite3* db, int64_t userId, const std::string& password);

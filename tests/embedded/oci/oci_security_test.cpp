@@ -82,3 +82,106 @@ TEST(OciRoles, PreparedStatementsAreCheckedAgainAfterRevokeAndSetRole) {
     EXPECT_EQ(execute(raise), OCI_ERROR);
     EXPECT_EQ(clerk.errorCode(), 942);
 }
+
+namespace {
+
+// CLERK under a profile that locks after three failed logons for a day and
+// allows two sessions.
+void createGuardedClerk() {
+    Connection dba;
+    ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS) << dba.errorText();
+    for (const char* sql : {"CREATE PROFILE guarded LIMIT FAILED_LOGIN_ATTEMPTS 3 PASSWORD_LOCK_TIME 1 "
+                            "SESSIONS_PER_USER 2",
+                            "CREATE USER clerk IDENTIFIED BY Secret1 PROFILE guarded", "GRANT CREATE SESSION TO clerk"})
+        dba.ok(sql);
+}
+
+int logonCode(const std::string& user, const std::string& password) {
+    Connection c;
+    return c.logon(user, password) == OCI_SUCCESS ? 0 : c.errorCode();
+}
+
+std::string accountStatus(const std::string& user) {
+    Connection dba;
+    if (dba.logon("SYSTEM", "MANAGER") != OCI_SUCCESS) return dba.errorText();
+    auto r = dba.ok("SELECT account_status, DECODE(lock_date, NULL, 'no lock date', 'lock date') FROM dba_users "
+                    "WHERE username = '" + user + "'");
+    return r.rows.empty() ? "" : r.rows[0][0] + ", " + r.rows[0][1];
+}
+
+void asSys(const std::string& sql) {
+    Connection sys;
+    ASSERT_EQ(sys.logon("SYS", "CHANGE_ON_INSTALL"), OCI_SUCCESS);
+    sys.ok(sql);
+    ASSERT_EQ(sys.commit(), OCI_SUCCESS);
+}
+
+}  // namespace
+
+TEST(OciProfiles, FailedLogonsLockTheAccountUntilTheLockTimeIsOver) {
+    freshInstanceDirectory();
+    createGuardedClerk();
+    struct Attempt {
+        const char* password;
+        int code;
+    };
+    const Attempt attempts[] = {
+        {"wrong", 1017}, {"wrong", 1017}, {"Secret1", 0},  // a good logon starts the count again
+        {"wrong", 1017}, {"wrong", 1017}, {"wrong", 1017},  // the third in a row locks
+        {"Secret1", 28000},
+    };
+    for (const auto& a : attempts) EXPECT_EQ(logonCode("CLERK", a.password), a.code) << a.password;
+    EXPECT_EQ(accountStatus("CLERK"), "LOCKED(TIMED), lock date");
+    // Other users are not affected.
+    EXPECT_EQ(logonCode("SCOTT", "TIGER"), 0);
+
+    // A day after the lock the account opens again at the next logon.
+    asSys("UPDATE user$ SET ltime = ltime - 86401 WHERE name = 'CLERK'");
+    EXPECT_EQ(logonCode("CLERK", "Secret1"), 0);
+    EXPECT_EQ(accountStatus("CLERK"), "OPEN, no lock date");
+
+    // A lock by the DBA lasts until he unlocks it.
+    {
+        Connection dba;
+        ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS);
+        dba.ok("ALTER USER clerk ACCOUNT LOCK");
+    }
+    asSys("UPDATE user$ SET ltime = ltime - 10 * 86400 WHERE name = 'CLERK'");
+    EXPECT_EQ(logonCode("CLERK", "Secret1"), 28000);
+    EXPECT_EQ(accountStatus("CLERK"), "LOCKED, lock date");
+    {
+        Connection dba;
+        ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS);
+        dba.ok("ALTER USER clerk ACCOUNT UNLOCK");
+    }
+    EXPECT_EQ(logonCode("CLERK", "Secret1"), 0);
+}
+
+TEST(OciProfiles, FailedLogonsCountWhileTheUserHasSessionsOpen) {
+    freshInstanceDirectory();
+    createGuardedClerk();
+    // The count is kept in the catalog, not in the sessions: a rollback of
+    // an open session of the user changes nothing.
+    Connection clerk;
+    ASSERT_EQ(clerk.logon("CLERK", "Secret1"), OCI_SUCCESS) << clerk.errorText();
+    EXPECT_EQ(logonCode("CLERK", "wrong"), 1017);
+    EXPECT_EQ(logonCode("CLERK", "wrong"), 1017);
+    clerk.rollback();
+    EXPECT_EQ(logonCode("CLERK", "wrong"), 1017);
+    EXPECT_EQ(logonCode("CLERK", "Secret1"), 28000);
+    // The session that was logged on keeps working.
+    EXPECT_EQ(clerk.value("SELECT COUNT(*) FROM dual"), "1");
+}
+
+TEST(OciProfiles, SessionsPerUser) {
+    freshInstanceDirectory();
+    createGuardedClerk();
+    Connection first, second, third;
+    ASSERT_EQ(first.logon("CLERK", "Secret1"), OCI_SUCCESS) << first.errorText();
+    ASSERT_EQ(second.logon("CLERK", "Secret1"), OCI_SUCCESS) << second.errorText();
+    EXPECT_EQ(third.logon("CLERK", "Secret1"), OCI_ERROR);
+    EXPECT_EQ(third.errorText().substr(0, 56), "ORA-02391: exceeded simultaneous SESSIONS_PER_USER limit");
+    second.logoff();
+    Connection again;
+    EXPECT_EQ(again.logon("CLERK", "Secret1"), OCI_SUCCESS) << again.errorText();
+}
