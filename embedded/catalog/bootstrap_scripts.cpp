@@ -71,7 +71,7 @@ std::string tablesView(const std::string& objectColumns = {}, const std::string&
            "CAST(DECODE(BITAND(t.property, 64), 64, 'IOT', NULL) AS VARCHAR2(12)), "
            "CAST(DECODE(BITAND(t.property, 4194304), 0, 'N', 'Y') AS VARCHAR2(1)), CAST('N' AS VARCHAR2(1)), "
            "CAST('NO' AS VARCHAR2(3)), CAST(DECODE(s.cachehint, 1, 'KEEP', 2, 'RECYCLE', 'DEFAULT') AS VARCHAR2(7)), "
-           "CAST('DISABLED' AS VARCHAR2(8)), CAST('NO' AS VARCHAR2(3)), CAST('NO' AS VARCHAR2(3)), "
+           "CAST(DECODE(BITAND(t.flags, 131072), 0, 'DISABLED', 'ENABLED') AS VARCHAR2(8)), CAST('NO' AS VARCHAR2(3)), CAST('NO' AS VARCHAR2(3)), "
            "CAST(DECODE(BITAND(t.property, 4194304), 0, NULL, DECODE(BITAND(t.property, 8388608), 0, "
            "'SYS$TRANSACTION', 'SYS$SESSION')) AS VARCHAR2(15)), CAST('DISABLED' AS VARCHAR2(8)), "
            "CAST('NO' AS VARCHAR2(3)) "

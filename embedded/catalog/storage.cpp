@@ -313,25 +313,26 @@ void ensureRoom(sqlite3* db, int64_t dataObj) {
     if (blocksFor(used) + 1 > blocks) growSegment(db, dataObj, blocksFor(used) + 1);
 }
 
-void measureSegments(sqlite3* db, int64_t tableObj) {
-    std::vector<int64_t> objects{tableObj};
-    {
-        SqlStmt i(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
-        i.bind(1, tableObj);
-        while (i.step()) objects.push_back(i.i64(0));
+int64_t storedBytes(sqlite3* db, const std::string& sqliteName) {
+    SqlStmt d(db, "SELECT IFNULL(SUM(pgsize), 0) FROM dbstat WHERE name = ? AND aggregate = TRUE");
+    d.bind(1, sqliteName);
+    return d.step() ? d.i64(0) : 0;
+}
+
+bool setSegmentUsage(sqlite3* db, int64_t dataObj, int64_t bytes, bool raise) {
+    SqlStmt u(db, "UPDATE \"SEG$\" SET \"SPARE1\" = ? WHERE \"HWMINCR\" = ? RETURNING \"BLOCKS\"");
+    u.bind(1, bytes).bind(2, dataObj);
+    if (!u.step()) return true;
+    int64_t blocks = u.i64(0);
+    u.run();
+    if (blocksFor(bytes) <= blocks) return true;
+    try {
+        growSegment(db, dataObj, blocksFor(bytes));
+    } catch (const OraError&) {
+        if (raise) throw;
+        return false;
     }
-    for (size_t k = 0; k < objects.size(); ++k) {
-        std::string name = (k == 0 ? "T" : "I") + std::to_string(objects[k]);
-        SqlStmt d(db, "SELECT IFNULL(SUM(pgsize), 0) FROM dbstat WHERE name = ?");
-        d.bind(1, name);
-        int64_t bytes = d.step() ? d.i64(0) : 0;
-        SqlStmt u(db, "UPDATE \"SEG$\" SET \"SPARE1\" = ? WHERE \"HWMINCR\" = ?");
-        u.bind(1, bytes).bind(2, objects[k]);
-        u.run();
-        // Temporary, index-organized and partitioned tables have no segment of their own.
-        if (sqlite3_changes(db) == 0) continue;
-        growSegment(db, objects[k], blocksFor(bytes));
-    }
+    return true;
 }
 
 }  // namespace orvixdb::cat

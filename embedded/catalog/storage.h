@@ -55,8 +55,11 @@ bool chargeSegment(sqlite3* db, int64_t dataObj, int64_t bytes);
 // ORA-01631/01653/01654 before a statement adds to a segment that is full
 // and cannot grow.
 void ensureRoom(sqlite3* db, int64_t dataObj);
-// Sets the used space of the table and its indexes to the pages SQLite
-// really uses for them, growing their segments as needed (ANALYZE).
-void measureSegments(sqlite3* db, int64_t tableObj);
+// Bytes of the pages SQLite uses for one of its tables or indexes.
+int64_t storedBytes(sqlite3* db, const std::string& sqliteName);
+// Sets the segment's used space and grows it to hold that much; false (the
+// segment unchanged but for its used space) when it cannot grow, or with
+// raise set, the growth error. True when the object has no segment.
+bool setSegmentUsage(sqlite3* db, int64_t dataObj, int64_t bytes, bool raise);
 
 }  // namespace orvixdb::cat

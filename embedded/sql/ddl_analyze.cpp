@@ -3,6 +3,7 @@
 // STATISTICS clears them. Both bring the segments up to the space SQLite
 // really uses.
 #include <cmath>
+#include <map>
 
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
@@ -10,7 +11,9 @@
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
+#include "partitions.h"
 #include "resolver.h"
+#include "segment_space.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -31,6 +34,10 @@ std::string storedSize(const std::string& col) {
 }
 
 void clearTable(sqlite3* db, int64_t objn) {
+    SqlStmt p(db, "UPDATE \"TABPART$\" SET \"ROWCNT\" = NULL, \"BLKCNT\" = NULL, \"EMPCNT\" = NULL, \"AVGSPC\" = NULL, "
+                  "\"CHNCNT\" = NULL, \"AVGRLN\" = NULL, \"ANALYZETIME\" = NULL, \"SAMPLESIZE\" = NULL WHERE \"BO#\" = ?");
+    p.bind(1, objn);
+    p.run();
     SqlStmt t(db, "UPDATE \"TAB$\" SET \"ROWCNT\" = NULL, \"BLKCNT\" = NULL, \"EMPCNT\" = NULL, \"AVGSPC\" = NULL, "
                   "\"CHNCNT\" = NULL, \"AVGRLN\" = NULL, \"ANALYZETIME\" = NULL, \"SAMPLESIZE\" = NULL WHERE \"OBJ#\" = ?");
     t.bind(1, objn);
@@ -88,6 +95,30 @@ void analyzeIndex(sqlite3* db, const cat::TableMeta& t, int64_t indexObjn, int64
     u.run();
 }
 
+// Each partition's rows, length and blocks, as its own segment holds them.
+void analyzePartitions(sqlite3* db, const cat::TableMeta& t, const std::string& rowSize, int64_t sample, int64_t now,
+                       int64_t& allocated, int64_t& used) {
+    std::map<int64_t, std::pair<int64_t, int64_t>> stats;  // partition -> rows, average row length
+    SqlStmt s(db, "SELECT " + partitionExpression(db, t.objn, "") + ", COUNT(*), CAST(ROUND(AVG(" + rowSize +
+                      ")) AS INTEGER) FROM " + sqlIdent(t.sqlName) + " GROUP BY 1");
+    while (s.step()) stats[s.i64(0)] = {s.i64(1), s.i64(2)};
+    for (int64_t p : tablePartitions(db, t.objn)) {
+        auto [rows, avgRow] = stats[p];
+        SqlStmt seg(db, "SELECT \"BLOCKS\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
+        seg.bind(1, p);
+        int64_t blocks = seg.step() ? seg.i64(0) : 0;
+        int64_t pused = usedBlocks(db, p);
+        allocated += blocks;
+        used += pused;
+        int64_t freePerBlock = pused ? std::max<int64_t>(0, cat::kBlockSize - (rows * avgRow) / pused) : cat::kBlockSize;
+        SqlStmt u(db, "UPDATE \"TABPART$\" SET \"ROWCNT\" = ?, \"BLKCNT\" = ?, \"EMPCNT\" = ?, \"AVGSPC\" = ?, "
+                      "\"CHNCNT\" = 0, \"AVGRLN\" = ?, \"ANALYZETIME\" = ?, \"SAMPLESIZE\" = ? WHERE \"OBJ#\" = ?");
+        u.bind(1, rows).bind(2, pused).bind(3, std::max<int64_t>(0, blocks - 1 - pused)).bind(4, freePerBlock)
+            .bind(5, avgRow).bind(6, now).bind(7, sample < 0 ? rows : std::min(rows, sample)).bind(8, p);
+        u.run();
+    }
+}
+
 void analyzeTable(sqlite3* db, const cat::TableMeta& t, int64_t sample, int64_t now) {
     std::string table = sqlIdent(t.sqlName);
     int64_t rows = scalar(db, "SELECT COUNT(*) FROM " + table);
@@ -98,6 +129,8 @@ void analyzeTable(sqlite3* db, const cat::TableMeta& t, int64_t sample, int64_t 
     seg.bind(1, t.objn);
     int64_t allocated = seg.step() ? seg.i64(0) : 0;
     int64_t used = usedBlocks(db, t.objn);
+    // A partitioned table's blocks are its partitions'.
+    if (!tablePartitions(db, t.objn).empty()) analyzePartitions(db, t, rowSize, sample, now, allocated, used);
     int64_t sampled = sample < 0 ? rows : std::min(rows, sample);
     SqlStmt u(db, "UPDATE \"TAB$\" SET \"ROWCNT\" = ?, \"BLKCNT\" = ?, \"EMPCNT\" = ?, \"AVGSPC\" = ?, \"CHNCNT\" = 0, "
                   "\"AVGRLN\" = ?, \"ANALYZETIME\" = ?, \"SAMPLESIZE\" = ? WHERE \"OBJ#\" = ?");
@@ -187,7 +220,7 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
                 else clearTable(db, tableObjn);
                 return;
             }
-            cat::measureSegments(db, tableObjn);
+            measureTableSpace(db, tableObjn, true);
             int64_t rows = scalar(db, "SELECT COUNT(*) FROM " + sqlIdent(table.sqlName));
             int64_t n = sample < -1 ? std::max<int64_t>(1, rows * (-sample) / 100000) : sample;
             if (n >= rows) n = -1;  // a sample as large as the table is the table

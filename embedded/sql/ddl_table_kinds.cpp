@@ -3,6 +3,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
+#include "partitions.h"
 
 namespace orvixdb::sql {
 
@@ -59,6 +60,12 @@ bool parseTableKindClause(Parser& p, TableKind& k) {
         if (p.accept("PRESERVE")) k.preserveRows = true;
         else p.expect("DELETE", 905, "missing keyword");
         p.expect("ROWS", 905, "missing keyword");
+        return true;
+    }
+    if ((p.peek().is("ENABLE") || p.peek().is("DISABLE")) && p.peek(1).is("ROW")) {
+        k.rowMovement = p.next().is("ENABLE");
+        p.next();
+        p.expect("MOVEMENT", 905, "missing keyword");
         return true;
     }
     if (p.accept("ORGANIZATION")) {
@@ -178,8 +185,24 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         SqlStmt sub(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?");
         sub.bind(1, name).bind(2, pobj);
         sub.run();
+        // The partition's own attributes override the table's (its defaults).
         PhysicalAttributes a = attrs;
+        const PhysicalAttributes unset;
         if (!d.attrs.tablespace.empty()) a.tablespace = d.attrs.tablespace;
+        auto take = [](auto& to, const auto& from, const auto& dflt) { if (from != dflt) to = from; };
+        take(a.pctFree, d.attrs.pctFree, unset.pctFree);
+        take(a.pctUsed, d.attrs.pctUsed, unset.pctUsed);
+        take(a.iniTrans, d.attrs.iniTrans, unset.iniTrans);
+        take(a.maxTrans, d.attrs.maxTrans, unset.maxTrans);
+        take(a.initial, d.attrs.initial, unset.initial);
+        take(a.next, d.attrs.next, unset.next);
+        take(a.minExtents, d.attrs.minExtents, unset.minExtents);
+        take(a.maxExtents, d.attrs.maxExtents, unset.maxExtents);
+        take(a.pctIncrease, d.attrs.pctIncrease, unset.pctIncrease);
+        take(a.freelists, d.attrs.freelists, unset.freelists);
+        take(a.freelistGroups, d.attrs.freelistGroups, unset.freelistGroups);
+        take(a.bufferPool, d.attrs.bufferPool, unset.bufferPool);
+        take(a.logging, d.attrs.logging, unset.logging);
         int64_t pts = a.tablespace.empty() ? ts : tablespaceNumber(db, a.tablespace, table.ownerId, d.pos);
         SqlStmt tp(db, "INSERT INTO \"TABPART$\"(\"OBJ#\", \"DATAOBJ#\", \"BO#\", \"PART#\", \"HIBOUNDLEN\", "
                        "\"HIBOUNDVAL\", \"TS#\", \"FILE#\", \"BLOCK#\", \"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", "
@@ -196,6 +219,12 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         at.bind(1, pobj);
         at.run();
     }
+    if (k.rowMovement) {
+        SqlStmt f(db, "UPDATE \"TAB$\" SET \"FLAGS\" = \"FLAGS\" | ? WHERE \"OBJ#\" = ?");
+        f.bind(1, kTabFlagRowMovement).bind(2, objn);
+        f.run();
+    }
+    rebuildPartitionTriggers(db, objn);
 }
 
 void dropPartitions(sqlite3* db, int64_t tableObjn) {

@@ -23,6 +23,7 @@ struct TableKind {
     bool temporary = false;
     bool preserveRows = false;   // ON COMMIT PRESERVE ROWS
     bool indexOrganized = false;
+    bool rowMovement = false;    // ENABLE ROW MOVEMENT
     int partType = 0;            // PARTOBJ$.PARTTYPE: 1 range, 2 hash
     int partPos = 0;
     std::vector<std::pair<std::string, int>> partColumns;

@@ -1,6 +1,8 @@
 #include "runtime.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <mutex>
 #include <unordered_map>
 
@@ -99,6 +101,42 @@ void fnRnTake(sqlite3_context* ctx, int, sqlite3_value** v) {
     bool ok = sqlite3_value_type(v[1]) != SQLITE_NULL && sqlite3_value_double(v[1]) != 0;
     if (ok && c) ++c->count;
     sqlite3_result_int(ctx, ok ? 1 : 0);
+}
+
+// ORVIX_HASH_BUCKET(n, key...): the hash partition (0 .. n-1) of a key.
+// Equal keys hash alike whatever their storage class (1 and 1.0).
+void fnHashBucket(sqlite3_context* ctx, int argc, sqlite3_value** v) {
+    int64_t n = sqlite3_value_int64(v[0]);
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            h ^= p[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string text;
+        switch (sqlite3_value_type(v[i])) {
+            case SQLITE_NULL: text = "\x01"; break;
+            case SQLITE_INTEGER: text = std::to_string(sqlite3_value_int64(v[i])); break;
+            case SQLITE_FLOAT: {
+                double d = sqlite3_value_double(v[i]);
+                if (d == static_cast<double>(static_cast<int64_t>(d))) text = std::to_string(static_cast<int64_t>(d));
+                else {
+                    char buf[40];
+                    std::snprintf(buf, sizeof buf, "%.17g", d);
+                    text = buf;
+                }
+                break;
+            }
+            default:
+                text.assign(static_cast<const char*>(sqlite3_value_blob(v[i])), static_cast<size_t>(sqlite3_value_bytes(v[i])));
+        }
+        mix(text.data(), text.size());
+        mix("\x00", 1);
+    }
+    sqlite3_result_int64(ctx, n > 0 ? static_cast<int64_t>(h % static_cast<uint64_t>(n)) : 0);
 }
 
 void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** v) {
@@ -341,6 +379,7 @@ ConnectionState& connectionState(sqlite3* db) {
     sqlite3_create_function_v2(db, "ORVIX_AS_DATE", 1, det, nullptr, fnAsDate, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_TO_CHAR_ANY", -1, det, nullptr, fnToCharAny, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_CONNECT_PATH", 2, det, nullptr, fnConnectPath, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "ORVIX_HASH_BUCKET", -1, det, nullptr, fnHashBucket, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_ONE", 1, SQLITE_UTF8, nullptr, nullptr, oneStep, oneFinal, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_NEXTVAL", 1, SQLITE_UTF8, st, fnNextval, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "ORVIX_CURRVAL", 1, SQLITE_UTF8, st, fnCurrval, nullptr, nullptr, nullptr);

@@ -7,6 +7,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/sqlite_util.h"
 #include "orvixdb/functions.h"
+#include "segment_space.h"
 #include "temporary_tables.h"
 
 namespace orvixdb::sql {
@@ -259,7 +260,7 @@ void DmlStatement::chargeSpace(bool force) {
     int64_t delta = now - conn_.spaceBase;
     conn_.spaceBase = now;
     conn_.spacePending = 0;
-    if (delta != 0 && conn_.spaceObjn && !cat::chargeSegment(session_.db(), conn_.spaceObjn, delta * pageSize_))
+    if (delta != 0 && conn_.spaceObjn && !chargeTableSpace(session_.db(), conn_.spaceObjn, delta * pageSize_))
         checkRoom_ = true;
 }
 
@@ -278,7 +279,7 @@ void DmlStatement::execute(std::vector<Value>& binds) {
             conn_.spacePending = 0;
         }
         if (checkRoom_ && type_ != kStmtDelete) {
-            cat::ensureRoom(db, plan_.objn);
+            ensureTableRoom(db, plan_.objn);
             checkRoom_ = false;
         }
     }

@@ -21,10 +21,10 @@ protected:
                       "+ NVL((SELECT SUM(e.blocks) FROM dba_extents e WHERE e.file_id = d.file_id), 0) "
                       "+ NVL((SELECT SUM(f.blocks) FROM dba_free_space f WHERE f.file_id = d.file_id), 0)"),
                   "0");
+        const std::string same = "e.owner = s.owner AND e.segment_name = s.segment_name AND e.segment_type = "
+                                 "s.segment_type AND NVL(e.partition_name, '-') = NVL(s.partition_name, '-')";
         EXPECT_EQ(sys("SELECT COUNT(*) FROM dba_segments s WHERE s.blocks <> (SELECT SUM(e.blocks) FROM dba_extents e "
-                      "WHERE e.owner = s.owner AND e.segment_name = s.segment_name AND e.segment_type = s.segment_type) "
-                      "OR s.extents <> (SELECT COUNT(*) FROM dba_extents e WHERE e.owner = s.owner "
-                      "AND e.segment_name = s.segment_name AND e.segment_type = s.segment_type)"),
+                      "WHERE " + same + ") OR s.extents <> (SELECT COUNT(*) FROM dba_extents e WHERE " + same + ")"),
                   "0");
     }
     Instance db;
@@ -174,3 +174,125 @@ TEST_F(Storage, TablespacesWithDataFilesAndAutoextend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows per partition after ANALYZE, "NAME:rows|..." in partition order.
+std::string partitionRows(SessionContext& s, const std::string& table) {
+    return flat(run(s, "SELECT partition_name || ':' || num_rows FROM user_tab_partitions WHERE table_name = '" + table +
+                           "' ORDER BY partition_position"));
+}
+
+}  // namespace
+
+TEST_F(Storage, RangePartitionsRouteRowsAndOwnTheirSpace) {
+    auto& scott = db.scott();
+    // The partition clause as the tool writes it, with carriage returns between its parts.
+    exec(scott, "CREATE TABLE orders (id NUMBER, pad VARCHAR2(400))\r"
+                "Partition by Range (ID)\r(\r"
+                " Partition LOW values less than (100)\r  PctFree  10 PctUsed 40\r  IniTrans 1 MaxTrans 255\r"
+                "  Storage (Initial     16384  Next 16384\r           PctIncrease 0\r"
+                "           MinExtents  1 MaxExtents 2147483645)\r  TableSpace USERS,\r"
+                " Partition HIGH values less than (200)\r  Storage (Initial     16384  Next 16384\r"
+                "           PctIncrease 0)\r  TableSpace TOOLS NOLOGGING\r)");
+    EXPECT_EQ(one(scott, "SELECT partition_name, segment_type, tablespace_name, extents FROM user_segments "
+                         "WHERE segment_name = 'ORDERS' ORDER BY 1"),
+              "HIGH,TABLE PARTITION,TOOLS,1|LOW,TABLE PARTITION,USERS,1");
+    EXPECT_EQ(one(scott, "SELECT row_movement FROM user_tables WHERE table_name = 'ORDERS'"), "DISABLED");
+    exec(scott, "INSERT INTO orders SELECT ROWNUM - 1, RPAD('x', 400, 'x') FROM emp, emp WHERE ROWNUM <= 100");
+    exec(scott, "INSERT INTO orders VALUES (150, 'high')");
+    EXPECT_EQ(fails(scott, "INSERT INTO orders VALUES (200, 'none')").text,
+              "ORA-14400: inserted partition key does not map to any partition");
+    EXPECT_EQ(fails(scott, "INSERT INTO orders VALUES (NULL, 'none')").text,
+              "ORA-14400: inserted partition key does not map to any partition");
+    EXPECT_EQ(fails(scott, "UPDATE orders SET id = 160 WHERE id = 1").text,
+              "ORA-14402: updating partition key column would cause a partition change");
+    exec(scott, "UPDATE orders SET id = 170 WHERE id = 150");  // stays in its partition
+    exec(scott, "COMMIT");
+    EXPECT_EQ(one(scott, "SELECT COUNT(*), MAX(id) FROM orders"), "101,170");
+    // The partition that got the rows grew; the other kept its one extent.
+    EXPECT_GT(std::stoll(one(scott, "SELECT blocks FROM user_segments WHERE partition_name = 'LOW'")), 4);
+    EXPECT_EQ(one(scott, "SELECT blocks FROM user_segments WHERE partition_name = 'HIGH'"), "2");
+    EXPECT_EQ(one(scott, "SELECT COUNT(DISTINCT partition_name) FROM user_extents WHERE segment_name = 'ORDERS'"), "2");
+    expectFilesAddUp();
+
+    exec(scott, "ANALYZE TABLE orders COMPUTE STATISTICS");
+    EXPECT_EQ(partitionRows(scott, "ORDERS"), "LOW:100|HIGH:1");
+    EXPECT_EQ(one(scott, "SELECT partition_name, DECODE(last_analyzed, NULL, 'N', 'Y'), SIGN(blocks), "
+                         "SIGN(avg_row_len - 400) FROM user_tab_partitions WHERE table_name = 'ORDERS' ORDER BY 1"),
+              "HIGH,Y,1,-1|LOW,Y,1,1");
+    EXPECT_EQ(one(scott, "SELECT num_rows FROM user_tables WHERE table_name = 'ORDERS'"), "101");
+    EXPECT_EQ(one(scott, "SELECT blocks - (SELECT SUM(blocks) FROM user_tab_partitions WHERE table_name = 'ORDERS') "
+                         "FROM user_tables WHERE table_name = 'ORDERS'"),
+              "0");
+    exec(scott, "ANALYZE TABLE orders DELETE STATISTICS");
+    EXPECT_EQ(one(scott, "SELECT COUNT(num_rows) FROM user_tab_partitions WHERE table_name = 'ORDERS'"), "0");
+    exec(scott, "DROP TABLE orders");
+    expectFilesAddUp();
+}
+
+TEST_F(Storage, PartitionKeysWithSeveralColumnsMaxvalueAndHashing) {
+    auto& scott = db.scott();
+    exec(scott, "CREATE TABLE grid (a NUMBER, b NUMBER) PARTITION BY RANGE (a, b) ("
+                "PARTITION p1 VALUES LESS THAN (10, 5), PARTITION p2 VALUES LESS THAN (10, MAXVALUE), "
+                "PARTITION p3 VALUES LESS THAN (MAXVALUE, MAXVALUE)) ENABLE ROW MOVEMENT");
+    struct Row {
+        const char* values;
+        const char* partition;
+    } rows[] = {{"9, 100", "P1"}, {"10, 4", "P1"}, {"10, 5", "P2"}, {"10, NULL", "P2"}, {"11, 0", "P3"},
+                {"NULL, 1", "P3"}};
+    for (const auto& r : rows) {
+        exec(scott, std::string("INSERT INTO grid VALUES (") + r.values + ")");
+        exec(scott, "ANALYZE TABLE grid COMPUTE STATISTICS");
+        EXPECT_EQ(one(scott, "SELECT partition_name FROM user_tab_partitions WHERE table_name = 'GRID' AND "
+                             "num_rows > 0"),
+                  r.partition)
+            << r.values;
+        exec(scott, "DELETE FROM grid");
+    }
+    // Row movement lets an update carry a row to another partition.
+    EXPECT_EQ(one(scott, "SELECT row_movement FROM user_tables WHERE table_name = 'GRID'"), "ENABLED");
+    exec(scott, "INSERT INTO grid VALUES (1, 1)");
+    exec(scott, "UPDATE grid SET a = 50");
+    exec(scott, "ANALYZE TABLE grid COMPUTE STATISTICS");
+    EXPECT_EQ(partitionRows(scott, "GRID"), "P1:0|P2:0|P3:1");
+
+    exec(scott, "CREATE TABLE spread (k NUMBER, v VARCHAR2(10)) PARTITION BY HASH (k) PARTITIONS 4");
+    exec(scott, "INSERT INTO spread SELECT ROWNUM, 'v' FROM emp, emp");
+    exec(scott, "INSERT INTO spread VALUES (7, 'again')");
+    exec(scott, "ANALYZE TABLE spread COMPUTE STATISTICS");
+    EXPECT_EQ(one(scott, "SELECT SUM(num_rows), MIN(SIGN(num_rows)) FROM user_tab_partitions WHERE table_name = 'SPREAD'"),
+              "197,1");
+    // Equal keys share a partition: deleting key 7 empties exactly one partition of two rows.
+    std::string before = one(scott, "SELECT num_rows FROM user_tab_partitions WHERE table_name = 'SPREAD' ORDER BY 1");
+    exec(scott, "DELETE FROM spread WHERE k = 7");
+    exec(scott, "ANALYZE TABLE spread COMPUTE STATISTICS");
+    EXPECT_EQ(one(scott, "SELECT SUM(num_rows) FROM user_tab_partitions WHERE table_name = 'SPREAD'"), "195");
+    EXPECT_NE(one(scott, "SELECT num_rows FROM user_tab_partitions WHERE table_name = 'SPREAD' ORDER BY 1"), before);
+}
+
+TEST_F(Storage, IndexSegmentsGrowWithTheirRowsAndGoWithTheIndex) {
+    auto& scott = db.scott();
+    exec(scott, "CREATE TABLE keyed (id NUMBER CONSTRAINT keyed_pk PRIMARY KEY, name VARCHAR2(200)) "
+                "STORAGE (INITIAL 16K NEXT 16K PCTINCREASE 0)");
+    exec(scott, "CREATE INDEX keyed_name ON keyed (name) STORAGE (INITIAL 16K NEXT 16K PCTINCREASE 0) TABLESPACE indx");
+    std::string freeIndx = sys("SELECT SUM(blocks) FROM dba_free_space WHERE tablespace_name = 'INDX'");
+    EXPECT_EQ(one(scott, "SELECT blocks FROM user_segments WHERE segment_name = 'KEYED_NAME'"), "2");
+    // Single-row inserts, as a client program sends them.
+    for (int i = 0; i < 600; ++i)
+        exec(scott, "INSERT INTO keyed VALUES (" + std::to_string(i) + ", RPAD('n" + std::to_string(i) + "', 150, 'n'))");
+    exec(scott, "COMMIT");
+    int64_t nameBlocks = std::stoll(one(scott, "SELECT blocks FROM user_segments WHERE segment_name = 'KEYED_NAME'"));
+    int64_t pkBlocks = std::stoll(one(scott, "SELECT blocks FROM user_segments WHERE segment_name = 'KEYED_PK'"));
+    // 600 keys of 150 bytes need well over 10 blocks; the numeric key far fewer.
+    EXPECT_GT(nameBlocks, 10);
+    EXPECT_GT(nameBlocks, pkBlocks);
+    EXPECT_EQ(std::stoll(sys("SELECT SUM(blocks) FROM dba_free_space WHERE tablespace_name = 'INDX'")),
+              std::stoll(freeIndx) - (nameBlocks - 2));
+    expectFilesAddUp();
+    exec(scott, "DROP INDEX keyed_name");
+    EXPECT_EQ(std::stoll(sys("SELECT SUM(blocks) FROM dba_free_space WHERE tablespace_name = 'INDX'")),
+              std::stoll(freeIndx) + 2);
+    EXPECT_EQ(one(scott, "SELECT COUNT(*) FROM user_extents WHERE segment_name = 'KEYED_NAME'"), "0");
+    expectFilesAddUp();
+}

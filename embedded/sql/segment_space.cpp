@@ -1,0 +1,76 @@
+#include "segment_space.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog/sqlite_util.h"
+#include "catalog/storage.h"
+#include "partitions.h"
+
+namespace orvixdb::sql {
+
+namespace {
+
+bool hasSegment(sqlite3* db, int64_t dataObj) {
+    SqlStmt s(db, "SELECT 1 FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
+    s.bind(1, dataObj);
+    return s.step();
+}
+
+// Indexes of the table that have a segment, with IND$.TYPE#.
+std::vector<std::pair<int64_t, int64_t>> indexSegments(sqlite3* db, int64_t tableObjn) {
+    std::vector<std::pair<int64_t, int64_t>> out;
+    SqlStmt i(db, "SELECT i.\"OBJ#\", i.\"TYPE#\" FROM \"IND$\" i JOIN \"SEG$\" s ON s.\"HWMINCR\" = i.\"OBJ#\" "
+                  "WHERE i.\"BO#\" = ?");
+    i.bind(1, tableObjn);
+    while (i.step()) out.emplace_back(i.i64(0), i.i64(1));
+    return out;
+}
+
+}  // namespace
+
+bool measureTableSpace(sqlite3* db, int64_t tableObjn, bool raise) {
+    bool ok = true;
+    int64_t tableBytes = cat::storedBytes(db, "T" + std::to_string(tableObjn));
+    auto indexes = indexSegments(db, tableObjn);
+    auto parts = tablePartitions(db, tableObjn);
+    if (!parts.empty()) {
+        // The partitions share the table's pages in proportion to their rows.
+        std::map<int64_t, int64_t> rows;
+        int64_t total = 0;
+        SqlStmt c(db, "SELECT " + partitionExpression(db, tableObjn, "") + ", COUNT(*) FROM " +
+                          sqlIdent("T" + std::to_string(tableObjn)) + " GROUP BY 1");
+        while (c.step()) {
+            rows[c.i64(0)] = c.i64(1);
+            total += c.i64(1);
+        }
+        for (int64_t p : parts) {
+            int64_t share = total ? tableBytes * rows[p] / total : 0;
+            ok = cat::setSegmentUsage(db, p, share, raise) && ok;
+        }
+    } else if (hasSegment(db, tableObjn)) {
+        ok = cat::setSegmentUsage(db, tableObjn, tableBytes, raise);
+    }
+    for (const auto& [index, type] : indexes) {
+        int64_t bytes = cat::storedBytes(db, "I" + std::to_string(index));
+        // An index-organized table keeps its rows in its primary key index.
+        if (type == 4 && parts.empty() && !hasSegment(db, tableObjn)) bytes += tableBytes;
+        ok = cat::setSegmentUsage(db, index, bytes, raise) && ok;
+    }
+    return ok;
+}
+
+bool chargeTableSpace(sqlite3* db, int64_t tableObjn, int64_t bytes) {
+    if (tablePartitions(db, tableObjn).empty() && indexSegments(db, tableObjn).empty())
+        return cat::chargeSegment(db, tableObjn, bytes);
+    return measureTableSpace(db, tableObjn, false);
+}
+
+void ensureTableRoom(sqlite3* db, int64_t tableObjn) {
+    cat::ensureRoom(db, tableObjn);
+    for (int64_t p : tablePartitions(db, tableObjn)) cat::ensureRoom(db, p);
+    for (const auto& [index, type] : indexSegments(db, tableObjn)) cat::ensureRoom(db, index);
+}
+
+}  // namespace orvixdb::sql
