@@ -11,6 +11,7 @@
 #include "ddl_table_kinds.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "partitions.h"
 #include "resolver.h"
 #include "statements.h"
 #include "temporary_tables.h"
@@ -643,12 +644,17 @@ std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const s
             rebuildConstraintTriggers(db, obj.objn);
             // DROP STORAGE (the default) gives back all but MINEXTENTS extents.
             if (!reuse) {
-                cat::trimSegment(db, obj.objn);
+                // The table's segments: its own, or its partitions', and its indexes'.
+                std::vector<int64_t> segments = tablePartitions(db, obj.objn);
+                segments.push_back(obj.objn);
                 SqlStmt idx(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
                 idx.bind(1, obj.objn);
-                std::vector<int64_t> indexes;
-                while (idx.step()) indexes.push_back(idx.i64(0));
-                for (int64_t i : indexes) cat::trimSegment(db, i);
+                while (idx.step()) segments.push_back(idx.i64(0));
+                for (int64_t seg : segments) {
+                    SqlStmt has(db, "SELECT 1 FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
+                    has.bind(1, seg);
+                    if (has.step()) cat::trimSegment(db, seg);
+                }
             }
         });
     });

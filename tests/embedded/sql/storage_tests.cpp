@@ -227,6 +227,12 @@ TEST_F(Storage, RangePartitionsRouteRowsAndOwnTheirSpace) {
               "0");
     exec(scott, "ANALYZE TABLE orders DELETE STATISTICS");
     EXPECT_EQ(one(scott, "SELECT COUNT(num_rows) FROM user_tab_partitions WHERE table_name = 'ORDERS'"), "0");
+    // TRUNCATE gives back each partition's extents beyond MINEXTENTS.
+    exec(scott, "TRUNCATE TABLE orders");
+    EXPECT_EQ(one(scott, "SELECT partition_name, extents FROM user_segments WHERE segment_name = 'ORDERS' ORDER BY 1"),
+              "HIGH,1|LOW,1");
+    EXPECT_EQ(one(scott, "SELECT COUNT(*) FROM orders"), "0");
+    expectFilesAddUp();
     exec(scott, "DROP TABLE orders");
     expectFilesAddUp();
 }

@@ -92,6 +92,9 @@ TEST_F(TableKinds, IndexOrganizedTable) {
     EXPECT_EQ(one("SELECT iot_type, partitioned, temporary FROM user_tables WHERE table_name = 'LOOKUP'"), "IOT,NO,N");
     EXPECT_EQ(one("SELECT index_name, index_type FROM user_indexes WHERE table_name = 'LOOKUP'"), "PK_LOOKUP,IOT - TOP");
     EXPECT_EQ(one("SELECT segment_type FROM user_segments WHERE segment_name IN ('LOOKUP', 'PK_LOOKUP')"), "INDEX");
+    exec("INSERT INTO lookup VALUES ('A', 'first')");
+    exec("TRUNCATE TABLE lookup");
+    EXPECT_EQ(one("SELECT COUNT(*) FROM lookup"), "0");
     EXPECT_EQ(fails(db.scott(), "CREATE TABLE nokey (a NUMBER) ORGANIZATION INDEX").text,
               "ORA-25175: no PRIMARY KEY constraint found");
     EXPECT_EQ(fails(db.scott(), "SELECT * FROM nokey").text, "ORA-00942: table or view does not exist");
