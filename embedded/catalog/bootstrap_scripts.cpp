@@ -362,6 +362,8 @@ std::vector<std::string> build() {
 
 }  // namespace
 
+const char* objectTypeDecode() { return kObjectTypeDecode; }
+
 const std::vector<std::string>& dictionaryViewScript() {
     static const std::vector<std::string> script = build();
     return script;

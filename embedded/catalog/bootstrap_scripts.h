@@ -14,6 +14,8 @@ const std::vector<std::string>& scottSchemaScript();
 // column names the current user, PUBLIC or one of the user's roles; and the
 // ALL_ views' visibility test on the OBJ$ alias "o".
 std::string currentGrantees(const std::string& column);
+// DECODE of OBJ$.TYPE# (alias "o") to the object type names.
+const char* objectTypeDecode();
 std::string canSeeObject();
 void addSecurityViews(std::vector<std::string>& s);
 void addStorageViews(std::vector<std::string>& s);

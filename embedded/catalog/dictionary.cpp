@@ -6,6 +6,7 @@
 #include "orvixdb/types.h"
 #include "fixed_tables.h"
 #include "privileges.h"
+#include "row_cache.h"
 #include "storage.h"
 #include "sqlite_util.h"
 
@@ -19,6 +20,7 @@ int64_t nowSeconds() {
 }
 
 std::optional<int64_t> userIdByName(sqlite3* db, const std::string& name) {
+    DictionaryRead counted(db, kDcUsernames);
     SqlStmt s(db, "SELECT \"USER#\" FROM \"USER$\" WHERE \"NAME\" = ?");
     s.bind(1, name);
     if (s.step()) return s.i64(0);
@@ -26,6 +28,7 @@ std::optional<int64_t> userIdByName(sqlite3* db, const std::string& name) {
 }
 
 std::string userNameById(sqlite3* db, int64_t userId) {
+    DictionaryRead counted(db, kDcUsers);
     SqlStmt s(db, "SELECT \"NAME\" FROM \"USER$\" WHERE \"USER#\" = ?");
     s.bind(1, userId);
     return s.step() ? s.text(0) : std::string();
@@ -54,6 +57,7 @@ static const char* kObjSelect =
     "FROM \"OBJ$\" o JOIN \"USER$\" u ON u.\"USER#\" = o.\"OWNER#\" ";
 
 std::optional<ObjectMeta> findObject(sqlite3* db, int64_t ownerId, const std::string& name) {
+    DictionaryRead counted(db, kDcObjects);
     SqlStmt s(db, std::string(kObjSelect) +
                       "WHERE o.\"OWNER#\" = ? AND o.\"NAME\" = ? AND o.\"NAMESPACE\" = 1 AND o.\"SUBNAME\" IS NULL");
     s.bind(1, ownerId).bind(2, name);
@@ -62,6 +66,7 @@ std::optional<ObjectMeta> findObject(sqlite3* db, int64_t ownerId, const std::st
 }
 
 std::optional<ObjectMeta> findIndex(sqlite3* db, int64_t ownerId, const std::string& name) {
+    DictionaryRead counted(db, kDcObjects);
     SqlStmt s(db, std::string(kObjSelect) + "WHERE o.\"OWNER#\" = ? AND o.\"NAME\" = ? AND o.\"NAMESPACE\" = 4");
     s.bind(1, ownerId).bind(2, name);
     if (s.step()) return readObject(s);
@@ -69,6 +74,7 @@ std::optional<ObjectMeta> findIndex(sqlite3* db, int64_t ownerId, const std::str
 }
 
 std::optional<ObjectMeta> objectById(sqlite3* db, int64_t objn) {
+    DictionaryRead counted(db, kDcObjectIds);
     SqlStmt s(db, std::string(kObjSelect) + "WHERE o.\"OBJ#\" = ?");
     s.bind(1, objn);
     if (s.step()) return readObject(s);
@@ -76,6 +82,7 @@ std::optional<ObjectMeta> objectById(sqlite3* db, int64_t objn) {
 }
 
 TableMeta loadTable(sqlite3* db, const ObjectMeta& obj) {
+    DictionaryRead counted(db, kDcObjects);
     if (isFixedObject(obj.objn)) return fixedTableMeta(obj);
     TableMeta t;
     static_cast<ObjectMeta&>(t) = obj;
@@ -114,6 +121,7 @@ TableMeta loadTable(sqlite3* db, const ObjectMeta& obj) {
 }
 
 std::optional<std::pair<std::string, std::string>> synonymTarget(sqlite3* db, int64_t objn) {
+    DictionaryRead counted(db, kDcObjects);
     SqlStmt s(db, "SELECT \"OWNER\", \"NAME\" FROM \"SYN$\" WHERE \"OBJ#\" = ?");
     s.bind(1, objn);
     if (s.step()) return std::make_pair(s.text(0), s.text(1));
@@ -121,6 +129,7 @@ std::optional<std::pair<std::string, std::string>> synonymTarget(sqlite3* db, in
 }
 
 std::optional<SequenceMeta> loadSequence(sqlite3* db, int64_t objn) {
+    DictionaryRead counted(db, kDcSequences);
     SqlStmt s(db,
               "SELECT \"INCREMENT$\", \"MINVALUE\", \"MAXVALUE\", \"CYCLE#\", \"ORDER$\", \"CACHE\", \"HIGHWATER\" "
               "FROM \"SEQ$\" WHERE \"OBJ#\" = ?");
@@ -170,14 +179,17 @@ static std::vector<ConstraintMeta> readConstraints(sqlite3* db, const std::strin
 }
 
 std::vector<ConstraintMeta> tableConstraints(sqlite3* db, int64_t tableObjn) {
+    DictionaryRead counted(db, kDcConstraints);
     return readConstraints(db, "d.\"OBJ#\" = ?", tableObjn);
 }
 
 std::vector<ConstraintMeta> referencingConstraints(sqlite3* db, int64_t tableObjn) {
+    DictionaryRead counted(db, kDcConstraints);
     return readConstraints(db, "d.\"TYPE#\" = 4 AND d.\"ROBJ#\" = ?", tableObjn);
 }
 
 std::optional<ConstraintMeta> findConstraint(sqlite3* db, int64_t ownerId, const std::string& name) {
+    DictionaryRead counted(db, kDcConstraints);
     SqlStmt s(db, "SELECT \"CON#\" FROM \"CON$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?");
     s.bind(1, ownerId).bind(2, name);
     if (!s.step()) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "bootstrap_scripts.h"
 
+
 namespace orvixdb::cat {
 
 namespace {
@@ -90,6 +91,38 @@ const std::vector<FixedTable>& fixedTables() {
         // The session's enabled roles and the system privileges it holds now.
         fixed("X$KZSRO", "KZSROROL N"),
         fixed("X$KZSPR", "KZSPRPRV N"),
+        fixed("X$OPEN_CURSOR", "SADDR R4, SID N, USER_NAME V30, ADDRESS R4, HASH_VALUE N, SQL_TEXT V60"),
+        fixed("X$ACCESS", "SID N, OBJN N"),
+        fixed("X$OBJECT_CACHE",
+              "OBJN N, TEXT V1000, SHARABLE_MEM N, LOADS N, EXECUTIONS N, LOCKS N, PINS N"),
+        fixed("X$LIBRARYCACHE",
+              "NAMESPACE V15, GETS N, GETHITS N, GETHITRATIO N, PINS N, PINHITS N, PINHITRATIO N, RELOADS N, "
+              "INVALIDATIONS N, DLM_LOCK_REQUESTS N, DLM_PIN_REQUESTS N, DLM_PIN_RELEASES N, "
+              "DLM_INVALIDATION_REQUESTS N, DLM_INVALIDATIONS N"),
+        fixed("X$ROWCACHE",
+              "CACHE# N, TYPE V11, SUBORDINATE# N, PARAMETER V32, COUNT N, USAGE N, FIXED N, GETS N, GETMISSES N, "
+              "SCANS N, SCANMISSES N, SCANCOMPLETES N, MODIFICATIONS N, FLUSHES N, DLM_REQUESTS N, "
+              "DLM_CONFLICTS N, DLM_RELEASES N"),
+        fixed("X$SGASTAT", "POOL V11, NAME V26, BYTES N"),
+        fixed("X$LATCH",
+              "ADDR R4, LATCH# N, LEVEL# N, NAME V64, GETS N, MISSES N, SLEEPS N, IMMEDIATE_GETS N, "
+              "IMMEDIATE_MISSES N, WAITERS_WOKEN N, WAITS_HOLDING_LATCH N, SPIN_GETS N, SLEEP1 N, SLEEP2 N, "
+              "SLEEP3 N, SLEEP4 N, SLEEP5 N, SLEEP6 N, SLEEP7 N, SLEEP8 N, SLEEP9 N, SLEEP10 N, SLEEP11 N"),
+        fixed("X$LATCHHOLDER", "PID N, SID N, LADDR R4, NAME V64"),
+        fixed("X$BGPROCESS", "PADDR R4, NAME V5, DESCRIPTION V64, ERROR N"),
+        fixed("X$WAITSTAT", "CLASS V18, COUNT N, TIME N"),
+        fixed("X$UNDOSTAT", "USN N, XACTS N, GETS N, WAITS N"),
+        fixed("X$LOG_HISTORY",
+              "RECID N, STAMP N, THREAD# N, SEQUENCE# N, FIRST_CHANGE# N, FIRST_TIME D, NEXT_CHANGE# N"),
+        fixed("X$LOGMNR_LOGS",
+              "LOG_ID N, FILENAME V513, LOW_TIME D, HIGH_TIME D, DB_ID N, DB_NAME V8, RESET_SCN N, "
+              "RESET_SCN_TIME N, THREAD_ID N, THREAD_SQN N, LOW_SCN N, NEXT_SCN N, INFO V32, STATUS N"),
+        fixed("X$LOGMNR_CONTENTS",
+              "SCN N, TIMESTAMP D, THREAD# N, LOG_ID N, XIDUSN N, XIDSLOT N, XIDSQN N, RBASQN N, RBABLK N, "
+              "RBABYTE N, UBAFIL N, UBABLK N, UBAREC N, UBASQN N, ABS_FILE# N, REL_FILE# N, DATA_BLK# N, "
+              "DATA_OBJ# N, DATA_DOBJ# N, SEG_OWNER V30, SEG_NAME V81, SEG_TYPE N, TABLE_SPACE_NAME V30, "
+              "ROW_ID V18, SESSION# N, SERIAL# N, USER_NAME V30, SESSION_INFO V4000, ROLLBACK N, OPERATION V30, "
+              "SQL_REDO V4000, SQL_UNDO V4000, RS_ID V32, SSN N, CSF N, INFO V32, STATUS N"),
     };
     return tables;
 }
@@ -154,6 +187,10 @@ void addPerformanceViews(std::vector<std::string>& s) {
         {"sql", "X$SQL"},           {"sqlarea", "X$SQLAREA"},   {"sqltext", "X$SQLTEXT"},
         {"statname", "X$STATNAME"}, {"sysstat", "X$SYSSTAT"},   {"sesstat", "X$SESSTAT"},
         {"log", "X$LOG"},           {"logfile", "X$LOGFILE"},
+        {"open_cursor", "X$OPEN_CURSOR"}, {"librarycache", "X$LIBRARYCACHE"}, {"rowcache", "X$ROWCACHE"},
+        {"sgastat", "X$SGASTAT"},   {"latch", "X$LATCH"},     {"latchholder", "X$LATCHHOLDER"},
+        {"bgprocess", "X$BGPROCESS"}, {"waitstat", "X$WAITSTAT"}, {"log_history", "X$LOG_HISTORY"},
+        {"logmnr_logs", "X$LOGMNR_LOGS"}, {"logmnr_contents", "X$LOGMNR_CONTENTS"},
     };
     for (const auto& [view, table] : plain) {
         const FixedTable* t = nullptr;
@@ -163,6 +200,52 @@ void addPerformanceViews(std::vector<std::string>& s) {
         s.push_back(std::string("CREATE VIEW sys.v_$") + view + " (" + cols + ") AS SELECT " + cols +
                     " FROM sys." + table);
     }
+    s.push_back("CREATE VIEW sys.v_$latchname (LATCH#, NAME) AS SELECT latch#, name FROM sys.x$latch");
+    // The instance-wide parameter values are the session's: sessions cannot
+    // change them.
+    s.push_back(
+        "CREATE VIEW sys.v_$system_parameter (NUM, NAME, TYPE, VALUE, ISDEFAULT, ISSES_MODIFIABLE, "
+        "ISSYS_MODIFIABLE, ISMODIFIED, ISADJUSTED, DESCRIPTION) AS SELECT num, name, type, value, isdefault, "
+        "isses_modifiable, issys_modifiable, CAST(ismodified AS VARCHAR2(8)), isadjusted, description "
+        "FROM sys.x$parameter");
+    // Per-session I/O: the matching rows of the session statistics.
+    s.push_back(
+        "CREATE VIEW sys.v_$sess_io (SID, BLOCK_GETS, CONSISTENT_GETS, PHYSICAL_READS, BLOCK_CHANGES, "
+        "CONSISTENT_CHANGES) AS SELECT sid, SUM(DECODE(statistic#, 38, value, 0)), "
+        "SUM(DECODE(statistic#, 37, value, 0)), SUM(DECODE(statistic#, 39, value, 0)), "
+        "SUM(DECODE(statistic#, 41, value, 0)), SUM(DECODE(statistic#, 42, value, 0)) "
+        "FROM sys.x$sesstat GROUP BY sid");
+    // Objects that sessions' open statements use.
+    s.push_back(
+        "CREATE VIEW sys.v_$access (SID, OWNER, OBJECT, TYPE) AS "
+        "SELECT DISTINCT a.sid, CAST(u.name AS VARCHAR2(64)), CAST(o.name AS VARCHAR2(1000)), "
+        "CAST(" + std::string(objectTypeDecode()) + " AS VARCHAR2(12)) "
+        "FROM sys.x$access a, sys.obj$ o, sys.user$ u WHERE o.obj# = a.objn AND u.user# = o.owner#");
+    // The library cache: objects that cached statements use, then the
+    // statements themselves (no owner).
+    s.push_back(
+        "CREATE VIEW sys.v_$db_object_cache (OWNER, NAME, DB_LINK, NAMESPACE, TYPE, SHARABLE_MEM, LOADS, "
+        "EXECUTIONS, LOCKS, PINS, KEPT) AS "
+        "SELECT CAST(u.name AS VARCHAR2(64)), CAST(o.name AS VARCHAR2(1000)), CAST(NULL AS VARCHAR2(64)), "
+        "CAST('TABLE/PROCEDURE' AS VARCHAR2(28)), CAST(" + std::string(objectTypeDecode()) + " AS VARCHAR2(28)), "
+        "c.sharable_mem, c.loads, c.executions, c.locks, c.pins, CAST('NO' AS VARCHAR2(3)) "
+        "FROM sys.x$object_cache c, sys.obj$ o, sys.user$ u WHERE c.objn IS NOT NULL AND o.obj# = c.objn "
+        "AND u.user# = o.owner# "
+        "UNION ALL SELECT NULL, c.text, NULL, 'CURSOR', 'CURSOR', c.sharable_mem, c.loads, c.executions, c.locks, "
+        "c.pins, 'NO' FROM sys.x$object_cache c WHERE c.objn IS NULL");
+    // Rollback segments: the online ones of UNDO$, with their segments'
+    // sizes and the transactions the instance gave them.
+    s.push_back("CREATE VIEW sys.v_$rollname (USN, NAME) AS SELECT us#, name FROM sys.undo$ WHERE status$ = 3");
+    s.push_back(
+        "CREATE VIEW sys.v_$rollstat (USN, EXTENTS, RSSIZE, WRITES, XACTS, GETS, WAITS, OPTSIZE, HWMSIZE, SHRINKS, "
+        "WRAPS, EXTENDS, AVESHRINK, AVEACTIVE, STATUS, CUREXT, CURBLK) AS "
+        "SELECT un.us#, s.extents, (s.blocks - 1) * ts.blocksize, CAST(0 AS NUMBER), NVL(x.xacts, 0), "
+        "NVL(x.gets, 0), NVL(x.waits, 0), un.optimal, (s.blocks - 1) * ts.blocksize, CAST(0 AS NUMBER), "
+        "CAST(0 AS NUMBER), CAST(0 AS NUMBER), CAST(0 AS NUMBER), CAST(0 AS NUMBER), "
+        "CAST('ONLINE' AS VARCHAR2(15)), CAST(0 AS NUMBER), CAST(0 AS NUMBER) "
+        "FROM sys.undo$ un, sys.seg$ s, sys.ts$ ts, sys.x$undostat x "
+        "WHERE un.status$ = 3 AND s.file# = un.file# AND s.block# = un.block# AND ts.ts# = un.ts# "
+        "AND x.usn (+) = un.us#");
     // Data files: the simulated files of the storage model, opened when the
     // instance started.
     s.push_back(

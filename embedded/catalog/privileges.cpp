@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "row_cache.h"
 #include "sqlite_util.h"
 
 namespace orvixdb::cat {
@@ -115,6 +116,7 @@ int64_t enabledRolesEpoch(sqlite3* db) {
 }
 
 std::vector<int64_t> granteesOf(sqlite3* db, int64_t userId) {
+    DictionaryRead counted(db, kDcUserGrants);
     std::optional<std::vector<int64_t>> chosen;
     {
         std::lock_guard lock(rolesMutex());

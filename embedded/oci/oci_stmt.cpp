@@ -489,10 +489,26 @@ void deliverPieces(Define& d, ub4 iter, const Value& v) {
 
 // Fetches up to nrows rows into the defines. Returns OCI_SUCCESS,
 // OCI_SUCCESS_WITH_INFO (a value was truncated) or OCI_NO_DATA.
+// Bytes a value takes on the wire: a length byte and the value's bytes
+// (NUMBER: two digits a byte and the exponent; DATE: 7).
+int64_t wireSize(const Value& v) {
+    switch (v.kind) {
+        case Value::Null: return 1;
+        case Value::Int: return 2 + static_cast<int64_t>(std::to_string(v.i).size() + 1) / 2;
+        case Value::Real: return 12;
+        case Value::Date: return 8;
+        case Value::Text:
+        case Value::Raw: return 1 + static_cast<int64_t>(v.s.size());
+    }
+    return 1;
+}
+
 sword fetchRows(Stmt* st, Error* err, ub4 nrows) {
     if (st->eof) return fail(err, 1403, "no data found");
     bool truncated = false;
     const size_t columns = st->compiled->columns().size();
+    server::Session* session =
+        st->svc && liveType(st->svc) == OCI_HTYPE_SVCCTX ? sessionOf(st->svc) : nullptr;
     ub4 r = 0;
     for (; r < nrows; ++r) {
         if (!st->compiled->fetch(st->row, st->wantRowid ? &st->rowid : nullptr)) {
@@ -500,6 +516,11 @@ sword fetchRows(Stmt* st, Error* err, ub4 nrows) {
             break;
         }
         ++st->rowCount;
+        if (session) {
+            int64_t bytes = 0;
+            for (const Value& v : st->row) bytes += wireSize(v);
+            session->addStat(server::kStatBytesSent, bytes);
+        }
         if (st->wantRowid && st->rowid.kind == Value::Text) st->lastRowid = st->rowid.s;
         for (size_t c = 0; c < columns && c < st->defines.size(); ++c) {
             Define* d = st->defines[c].get();
@@ -548,7 +569,8 @@ void ensureCompiled(Stmt* st, server::Session* s) {
     st->compiledSession = s->sessionId();
     st->compiledStamp = stamp;
     st->statementType = st->compiled->statementType();
-    st->cursor = s->openCursor(st->sql, st->compiled->functionCode());
+    st->cursor = s->openCursor(st->sql, st->compiled->functionCode(), st->compiled->objects());
+    s->addStat(server::kStatBytesReceived, static_cast<int64_t>(st->sql.size()));
 }
 
 void resolveBinds(Stmt* st) {
@@ -899,7 +921,10 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
         std::vector<Value> before;
         for (ub4 i = first; i < last; ++i) {
             st->bindValues.resize(st->resolvedBinds.size());
-            for (size_t k = 0; k < st->resolvedBinds.size(); ++k) st->bindValues[k] = readBind(*st->resolvedBinds[k], i);
+            for (size_t k = 0; k < st->resolvedBinds.size(); ++k) {
+                st->bindValues[k] = readBind(*st->resolvedBinds[k], i);
+                s->addStat(server::kStatBytesReceived, wireSize(st->bindValues[k]));
+            }
             if (mayWriteBack) before = st->bindValues;
             s->beginStatement(!query && (st->statementType == OCI_STMT_BEGIN || st->statementType == OCI_STMT_DECLARE));
             try {

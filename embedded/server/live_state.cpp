@@ -48,6 +48,26 @@ const StatDef kStats[kStatCount] = {
     {141, "sorts (rows)", 64},
     {145, "bytes received via SQL*Net from client", 1},
     {147, "bytes received via SQL*Net from dblink", 1},
+    {134, "parse count (hard)", 64},
+    {15, "session uga memory", 1},
+    {16, "session uga memory max", 1},
+    {20, "session pga memory", 1},
+    {21, "session pga memory max", 1},
+    {100, "redo entries", 2},
+    {101, "redo size", 2},
+    {102, "redo buffer allocation retries", 2},
+    {103, "redo wastage", 2},
+    {104, "redo writer latching time", 2},
+    {105, "redo writes", 2},
+    {106, "redo blocks written", 2},
+    {107, "redo write time", 2},
+    {108, "redo log space requests", 2},
+    {110, "redo synch writes", 8},
+    {111, "redo synch time", 8},
+    {144, "bytes sent via SQL*Net to client", 1},
+    {146, "bytes sent via SQL*Net to dblink", 1},
+    {148, "SQL*Net roundtrips to/from client", 1},
+    {23, "enqueue waits", 4},
 };
 
 uint32_t textHash(const std::string& text) {
@@ -65,6 +85,11 @@ std::unordered_map<std::string, std::weak_ptr<LiveInstance>>& registry() {
 }  // namespace
 
 const StatDef& statDef(Stat s) { return kStats[s]; }
+
+bool isCurrentValue(Stat s) {
+    return s == kStatLogonsCurrent || s == kStatOpenedCursorsCurrent || s == kStatSessionUgaMemory ||
+           s == kStatSessionUgaMemoryMax || s == kStatSessionPgaMemory || s == kStatSessionPgaMemoryMax;
+}
 
 int64_t localNow() {
     time_t t = time(nullptr);
@@ -279,17 +304,71 @@ void LiveInstance::detach(const std::shared_ptr<SessionState>& s) {
     sessions_.erase(std::remove(sessions_.begin(), sessions_.end(), s), sessions_.end());
     releaseSlot(s->sid);
     for (int i = 0; i < kStatCount; ++i) {
-        if (i == kStatLogonsCurrent || i == kStatOpenedCursorsCurrent) continue;  // current values die with it
+        if (isCurrentValue(static_cast<Stat>(i))) continue;  // current values die with it
         ended_[i] += s->stats[i].load(std::memory_order_relaxed);
     }
 }
 
-Cursor* LiveInstance::cursor(const std::string& text, int64_t userId, int64_t schemaId, int commandType) {
-    std::string key = std::to_string(userId) + '\x01' + text;
+int64_t LiveInstance::nextTransactionId() {
+    int64_t id = ++txCounter_;
+    undoGets_[undoSegmentOf(id)].fetch_add(1, std::memory_order_relaxed);
+    return id;
+}
+
+int64_t LiveInstance::undoGets(int64_t usn) const {
+    return usn >= 1 && usn <= kUndoSegments ? undoGets_[usn].load(std::memory_order_relaxed) : 0;
+}
+
+LiveInstance::LibraryCounts LiveInstance::libraryCounts() const {
+    LibraryCounts n;
+    n.sqlGets = sqlGets_.load();
+    n.sqlMisses = sqlMisses_.load();
+    n.sqlPins = sqlPins_.load();
+    n.reloads = reloads_.load();
+    n.objGets = objGets_.load();
+    n.objPins = objPins_.load();
     std::lock_guard lock(mutex_);
+    n.objMisses = static_cast<int64_t>(loadedObjects_.size());
+    return n;
+}
+
+void LiveInstance::notePins(const Cursor& c) {
+    sqlPins_.fetch_add(1, std::memory_order_relaxed);
+    objPins_.fetch_add(static_cast<int64_t>(c.objects.size()), std::memory_order_relaxed);
+}
+
+void LiveInstance::forEachOpenCursor(
+    const std::function<void(int64_t, const std::string&, const Cursor&)>& visit) const {
+    // The cache's lock keeps held cursors from going while they are visited.
+    std::lock_guard lock(mutex_);
+    auto ordered = sessions_;
+    std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a->sid < b->sid; });
+    for (const auto& s : ordered) {
+        std::vector<const Cursor*> open;
+        {
+            std::lock_guard own(s->mutex);
+            open = s->open;
+        }
+        for (const Cursor* c : open) visit(s->sid, s->user, *c);
+    }
+}
+
+Cursor* LiveInstance::cursor(const std::string& text, int64_t userId, int64_t schemaId, int commandType,
+                             const std::vector<int64_t>& objects, bool* created) {
+    std::string key = std::to_string(userId) + '\x01' + text;
+    sqlGets_.fetch_add(1, std::memory_order_relaxed);
+    objGets_.fetch_add(static_cast<int64_t>(objects.size()), std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    for (int64_t objn : objects) loadedObjects_.emplace(objn, true);
     auto& slot = cursors_[key];
+    if (created) *created = !slot;
     if (!slot) {
+        sqlMisses_.fetch_add(1, std::memory_order_relaxed);
+        if (agedOut_.erase(key)) reloads_.fetch_add(1, std::memory_order_relaxed);
         slot = std::make_unique<Cursor>();
+        for (int64_t objn : objects)
+            if (std::find(slot->objects.begin(), slot->objects.end(), objn) == slot->objects.end())
+                slot->objects.push_back(objn);
         slot->text = text;
         slot->userId = userId;
         slot->schemaId = schemaId;
@@ -337,7 +416,11 @@ void LiveInstance::evictUnused() {
     for (const Cursor* c : cursorOrder_) {
         if (excess > 0 && c->usersOpening.load() == 0) {
             --excess;
-            cursors_.erase(std::to_string(c->userId) + '\x01' + c->text);
+            std::string key = std::to_string(c->userId) + '\x01' + c->text;
+            // Remembered (within bounds) so that parsing the text again counts as a reload.
+            if (agedOut_.size() > 2 * kLimit) agedOut_.clear();
+            agedOut_.emplace(key, true);
+            cursors_.erase(key);
             continue;
         }
         kept.push_back(c);
@@ -349,9 +432,16 @@ CursorHold::CursorHold(std::shared_ptr<LiveInstance> live, std::shared_ptr<Sessi
     : live_(std::move(live)), session_(std::move(session)), cursor_(cursor) {
     cursor_->usersOpening.fetch_add(1);
     session_->add(kStatOpenedCursorsCurrent);
+    std::lock_guard lock(session_->mutex);
+    session_->open.push_back(cursor_);
 }
 
 CursorHold::~CursorHold() {
+    {
+        std::lock_guard lock(session_->mutex);
+        auto& open = session_->open;
+        if (auto it = std::find(open.begin(), open.end(), cursor_); it != open.end()) open.erase(it);
+    }
     cursor_->usersOpening.fetch_sub(1);
     session_->add(kStatOpenedCursorsCurrent, -1);
 }

@@ -62,6 +62,26 @@ enum Stat : int {
     kStatSortsRows,
     kStatBytesReceived,
     kStatBytesReceivedDblink,
+    kStatParseCountHard,
+    kStatSessionUgaMemory,
+    kStatSessionUgaMemoryMax,
+    kStatSessionPgaMemory,
+    kStatSessionPgaMemoryMax,
+    kStatRedoEntries,
+    kStatRedoSize,
+    kStatRedoBufferAllocationRetries,
+    kStatRedoWastage,
+    kStatRedoWriterLatchingTime,
+    kStatRedoWrites,
+    kStatRedoBlocksWritten,
+    kStatRedoWriteTime,
+    kStatRedoLogSpaceRequests,
+    kStatRedoSynchWrites,
+    kStatRedoSynchTime,
+    kStatBytesSent,
+    kStatBytesSentDblink,
+    kStatRoundtrips,
+    kStatEnqueueWaits,
     kStatCount
 };
 
@@ -71,6 +91,9 @@ struct StatDef {
     int cls;           // CLASS bit mask
 };
 const StatDef& statDef(Stat s);
+// Statistics that say how things are now rather than count events: they
+// are not carried over from ended sessions.
+bool isCurrentValue(Stat s);
 
 // One cached statement (a child cursor): its text as sent by the client and
 // the user that parsed it.
@@ -83,6 +106,7 @@ struct Cursor {
     int commandType = 0;
     int64_t firstLoad = 0;  // seconds since 1970, local time
     int child = 0;
+    std::vector<int64_t> objects;  // what the statement names (object numbers, no repeats)
     std::atomic<int64_t> executions{0}, parseCalls{0}, rows{0}, bufferGets{0}, diskReads{0};
     std::atomic<int> usersExecuting{0}, usersOpening{0};
 };
@@ -114,6 +138,8 @@ struct SessionState {
     // Global temporary tables the session holds rows in or changed in its
     // transaction (DDL on them gives ORA-14452).
     std::vector<int64_t> temporaryTables;
+    // Cursors its statement handles hold open (one entry per hold).
+    std::vector<const Cursor*> open;
 
     void add(Stat s, int64_t n = 1) { stats[s].fetch_add(n, std::memory_order_relaxed); }
 };
@@ -134,9 +160,29 @@ public:
 
     std::shared_ptr<SessionState> attach(int64_t userId, const std::string& user, int64_t audsid);
     void detach(const std::shared_ptr<SessionState>& s);
-    // The cursor for text parsed by userId, created on first use.
-    Cursor* cursor(const std::string& text, int64_t userId, int64_t schemaId, int commandType);
-    int64_t nextTransactionId() { return ++txCounter_; }
+    // The cursor for text parsed by userId, created on first use (*created
+    // says whether it was: a hard parse). objects: what the statement names.
+    Cursor* cursor(const std::string& text, int64_t userId, int64_t schemaId, int commandType,
+                   const std::vector<int64_t>& objects, bool* created = nullptr);
+    // A new transaction's number; its undo segment is undoSegmentOf(number).
+    int64_t nextTransactionId();
+    static int64_t undoSegmentOf(int64_t txId) { return 1 + (txId - 1) % kUndoSegments; }
+    static constexpr int kUndoSegments = 4;  // the public rollback segments RBS0..RBS3 (USN 1..4)
+    // Transactions begun on undo segment usn since startup.
+    int64_t undoGets(int64_t usn) const;
+
+    // The library cache's counters: parses of statement texts and their
+    // misses (new cursors), reloads of texts that had aged out; uses of the
+    // objects statements name, the first use of each object, and executions
+    // times objects (pins).
+    struct LibraryCounts {
+        int64_t sqlGets = 0, sqlMisses = 0, sqlPins = 0, sqlPinMisses = 0, reloads = 0;
+        int64_t objGets = 0, objMisses = 0, objPins = 0;
+    };
+    LibraryCounts libraryCounts() const;
+    void notePins(const Cursor& c);
+    // Each cursor held open by a session of this process, with the SID.
+    void forEachOpenCursor(const std::function<void(int64_t sid, const std::string& user, const Cursor&)>& visit) const;
 
     // For the fixed tables: the sessions now, and each cached cursor in load
     // order (under the cache's lock: visit must not call back in here).
@@ -164,6 +210,10 @@ private:
     std::vector<const Cursor*> cursorOrder_;
     int64_t ended_[kStatCount] = {};
     std::atomic<int64_t> txCounter_{0};
+    std::atomic<int64_t> undoGets_[kUndoSegments + 1] = {};
+    std::atomic<int64_t> sqlGets_{0}, sqlMisses_{0}, sqlPins_{0}, reloads_{0}, objGets_{0}, objPins_{0};
+    std::unordered_map<int64_t, bool> loadedObjects_;  // under mutex_
+    std::unordered_map<std::string, bool> agedOut_;     // keys of cursors aged out, under mutex_
     int slots_ = -1;  // the sessions file; -1 when it cannot be opened
     int64_t pid_ = 0;  // the process that made this state (a forked child makes its own)
 };

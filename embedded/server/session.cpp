@@ -11,6 +11,7 @@
 #include <time.h>
 
 #include "catalog/dictionary.h"
+#include "catalog/row_cache.h"
 #include "orvixdb/catalog.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/types.h"
@@ -176,7 +177,10 @@ Session::~Session() {
 int Session::busyHandler(void* self, int count) {
     auto* s = static_cast<Session*>(self);
     if (s->nowait_ || s->break_.load()) return 0;
-    if (s->state_) s->state_->waiting.store(true);
+    if (s->state_) {
+        s->state_->waiting.store(true);
+        if (count == 0) s->state_->add(kStatEnqueueWaits);  // one wait for the holder's transaction lock
+    }
     // Short naps first so that a lock released at once is taken at once.
     std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 500 : 5000));
     return 1;
@@ -212,15 +216,42 @@ void Session::beginWrite(bool nowait) {
                                                  sqlite3_errmsg(db_) + "]");
     inTransaction_ = true;
     if (inStatement_) statementBeganTransaction_ = true;
+    txRows_ = 0;
+    txPagesBefore_ = pagesWritten();
     std::lock_guard lock(state_->mutex);
     state_->txId = live_->nextTransactionId();
     state_->txStart = monotonicNow();
+}
+
+int64_t Session::pagesWritten() const {
+    int cur = 0, high = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &cur, &high, 0);
+    return cur;
 }
 
 void Session::commit() {
     if (inTransaction_) {
         deleteTransactionTemporaryRows(db_);
         exec("COMMIT");
+        // The transaction's redo is what the commit appended to the
+        // write-ahead log: its pages (frames), each with a 24-byte header,
+        // and one entry per changed row.
+        int64_t pages = std::max<int64_t>(0, pagesWritten() - txPagesBefore_);
+        int64_t pageSize = 4096;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            pageSize = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        if (pages > 0 || txRows_ > 0) {
+            int64_t bytes = pages * (pageSize + 24);
+            state_->add(kStatRedoEntries, txRows_);
+            state_->add(kStatRedoSize, bytes);
+            state_->add(kStatRedoWrites);
+            state_->add(kStatRedoSynchWrites);
+            state_->add(kStatRedoBlocksWritten, (bytes + 511) / 512);
+            state_->add(kStatPhysicalWrites, pages);
+        }
+        txRows_ = 0;
     }
     state_->add(kStatUserCommits);
     transactionEnded();
@@ -298,12 +329,17 @@ std::string Session::userenv(const std::string& parameter) const {
 
 void Session::beginCall() {
     break_.store(false);
+    callDictionaryReads_ = cat::dictionaryReadsOnThread();
     state_->add(kStatUserCalls);
+    state_->add(kStatRoundtrips);
     state_->lastCall.store(monotonicNow(), std::memory_order_relaxed);
     state_->active.store(true, std::memory_order_relaxed);
 }
 
 void Session::endCall() {
+    // Each dictionary read made for the call was a recursive statement.
+    state_->add(kStatRecursiveCalls, std::max<int64_t>(0, cat::dictionaryReadsOnThread() - callDictionaryReads_));
+    noteMemory();
     state_->waiting.store(false, std::memory_order_relaxed);
     state_->lastCall.store(monotonicNow(), std::memory_order_relaxed);
     state_->active.store(false, std::memory_order_relaxed);
@@ -358,6 +394,7 @@ bool Session::temporaryTableInUse(int64_t tableObjn, bool includeSelf) const {
 // every row of one table, so a run of rows costs one comparison each.
 void Session::onUpdate(void* self, int, const char* database, const char* table, long long) {
     auto* s = static_cast<Session*>(self);
+    ++s->txRows_;
     if (table == s->lastChanged_) return;
     s->lastChanged_ = table;
     if (table[0] != 'T' || !std::isdigit(static_cast<unsigned char>(table[1]))) return;
@@ -372,15 +409,18 @@ void Session::onUpdate(void* self, int, const char* database, const char* table,
     }
 }
 
-std::unique_ptr<CursorHold> Session::openCursor(const std::string& sql, int functionCode) {
+std::unique_ptr<CursorHold> Session::openCursor(const std::string& sql, int functionCode,
+                                                const std::vector<int64_t>& objects) {
     int64_t schemaId;
     {
         std::lock_guard lock(state_->mutex);
         schemaId = state_->schemaId;
     }
-    Cursor* c = live_->cursor(sql, userId_, schemaId, commandTypeOf(functionCode));
+    bool created = false;
+    Cursor* c = live_->cursor(sql, userId_, schemaId, commandTypeOf(functionCode), objects, &created);
     c->parseCalls.fetch_add(1, std::memory_order_relaxed);
     state_->add(kStatParseCountTotal);
+    if (created) state_->add(kStatParseCountHard);
     state_->add(kStatOpenedCursorsCumulative);
     return std::make_unique<CursorHold>(live_, state_, c);
 }
@@ -407,19 +447,19 @@ void Session::noteWork(Cursor* cursor, const Work& before, bool execute, bool qu
     int64_t reads = std::max<int64_t>(0, now.misses - before.misses);
     int64_t writes = std::max<int64_t>(0, now.writes - before.writes);
     SessionState& st = *state_;
+    // Pages read to change them are current-mode gets, the rest consistent gets.
+    int64_t current = query ? 0 : std::min(gets, writes);
     st.add(kStatSessionLogicalReads, gets);
-    st.add(kStatConsistentGets, gets);
+    st.add(kStatConsistentGets, gets - current);
+    st.add(kStatDbBlockGets, current);
     st.add(kStatPhysicalReads, reads);
     st.add(kStatPhysicalWrites, writes);
     st.add(kStatCpuUsed, std::max<int64_t>(0, now.cpu - before.cpu));
     if (execute) st.add(kStatExecuteCount);
-    if (query) {
-        st.add(kStatTableScanRows, rows);
-    } else {
-        st.add(kStatDbBlockChanges, rows);
-        st.add(kStatDbBlockGets, writes);
-    }
+    if (!query) st.add(kStatDbBlockChanges, rows);
+    noteStatementCounters();
     if (!cursor) return;
+    if (execute) live_->notePins(*cursor);
     cursor->bufferGets.fetch_add(gets, std::memory_order_relaxed);
     cursor->diskReads.fetch_add(reads, std::memory_order_relaxed);
     cursor->rows.fetch_add(rows, std::memory_order_relaxed);
@@ -430,6 +470,39 @@ void Session::noteWork(Cursor* cursor, const Work& before, bool execute, bool qu
         if (was != id) st.previous.store(was);
         st.command.store(cursor->commandType, std::memory_order_relaxed);
     }
+}
+
+// SQLite counts, per prepared statement, the sorts it made and the rows it
+// stepped through in full scans; they are taken (and reset) after each call.
+void Session::noteStatementCounters() {
+    int64_t sorts = 0, scanned = 0, scans = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st)) {
+        sorts += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1);
+        int64_t steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
+        scanned += steps;
+        if (steps > 0) ++scans;
+    }
+    state_->add(kStatSortsMemory, sorts);
+    state_->add(kStatTableScanRows, scanned);
+    state_->add(kStatTableScansShort, scans);
+}
+
+// The connection's memory: its page cache, its prepared statements and its
+// copy of the schema.
+void Session::noteMemory() {
+    int64_t total = 0;
+    for (int op : {SQLITE_DBSTATUS_CACHE_USED, SQLITE_DBSTATUS_STMT_USED, SQLITE_DBSTATUS_SCHEMA_USED}) {
+        int cur = 0, high = 0;
+        sqlite3_db_status(db_, op, &cur, &high, 0);
+        total += cur;
+    }
+    auto set = [&](Stat now, Stat max) {
+        state_->stats[now].store(total, std::memory_order_relaxed);
+        int64_t seen = state_->stats[max].load(std::memory_order_relaxed);
+        while (seen < total && !state_->stats[max].compare_exchange_weak(seen, total)) {}
+    };
+    set(kStatSessionUgaMemory, kStatSessionUgaMemoryMax);
+    set(kStatSessionPgaMemory, kStatSessionPgaMemoryMax);
 }
 
 void Session::beginStatement(bool needsSavepoint) {

@@ -109,11 +109,14 @@ public:
     // The client call ends (the session becomes INACTIVE).
     void endCall();
     // A hold on the cursor of a statement text just parsed by this session.
-    std::unique_ptr<CursorHold> openCursor(const std::string& sql, int functionCode);
+    std::unique_ptr<CursorHold> openCursor(const std::string& sql, int functionCode,
+                                           const std::vector<int64_t>& objects);
     // Buffer and CPU use so far, to charge the work between two samples.
     struct Work {
         int64_t hits = 0, misses = 0, writes = 0, cpu = 0;
     };
+    // Counts one piece of the session's work in its statistics.
+    void addStat(Stat st, int64_t n) { state_->add(st, n); }
     Work sampleWork() const;
     // Charges the work since before to cursor and the statistics: an
     // execute (execute = true) or a fetch call, with the rows it processed
@@ -153,6 +156,12 @@ private:
     std::shared_ptr<LiveInstance> live_;
     std::shared_ptr<SessionState> state_;
     const char* lastChanged_ = nullptr;  // table name of the last row change seen
+    int64_t txRows_ = 0;                 // row changes of the transaction (redo entries)
+    int64_t txPagesBefore_ = 0;          // pages written by the connection when the transaction began
+    int64_t callDictionaryReads_ = 0;    // the thread's dictionary reads when the call began
+    void noteStatementCounters();
+    void noteMemory();
+    int64_t pagesWritten() const;
 };
 
 }  // namespace orvixdb::server

@@ -14,69 +14,13 @@
 #include "live_state.h"
 #include "orvixdb/types.h"
 #include "session.h"
+#include "vtables_internal.h"
 
 namespace orvixdb::server {
 
 namespace {
 
-using Row = std::vector<Value>;
-using Rows = std::vector<Row>;
-
-Value num(int64_t v) { return Value::integer(v); }
-Value str(std::string v) { return Value::text(std::move(v)); }
-Value none() { return Value::null(); }
-
-// RAW(4) addresses.
-Value addr(uint32_t a) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>((a >> (24 - 8 * i)) & 0xff);
-    return Value::raw(b);
-}
-uint32_t sessionAddr(int64_t sid) { return 0x10000000u + static_cast<uint32_t>(sid) * 0x400u; }
-uint32_t processAddr(int64_t sid) { return 0x20000000u + static_cast<uint32_t>(sid) * 0x200u; }
-
-std::string hostName() {
-    char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0]) return host;
-    return "localhost";
-}
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// The instance's name: its file name without directory and extension.
-std::string instanceName(const std::string& path) {
-    std::string base = path.substr(path.find_last_of('/') + 1);
-    if (auto dot = base.find('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-    return upper(base);
-}
-
-std::string dateText(int64_t secs) {
-    time_t t = static_cast<time_t>(secs);
-    struct tm g;
-    gmtime_r(&t, &g);
-    char buf[32];
-    strftime(buf, sizeof buf, "%Y-%m-%d/%H:%M:%S", &g);
-    return buf;
-}
-
-int64_t queryInt(sqlite3* db, const char* sql, int64_t fallback) {
-    sqlite3_stmt* st = nullptr;
-    int64_t v = fallback;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
-        sqlite3_column_type(st, 0) != SQLITE_NULL)
-        v = sqlite3_column_int64(st, 0);
-    sqlite3_finalize(st);
-    return v;
-}
-
-struct Context {
-    sqlite3* db;
-    Session& session;
-    LiveInstance& live;
-};
+using namespace vt;
 
 std::string txAddress(int64_t txId) {
     char buf[16];
@@ -235,7 +179,8 @@ Rows lockRows(Context& c) {
     }
     uint32_t n = 0;
     auto lockAddr = [&n] { ++n; return 0x40000000u + n * 0x20u; };
-    auto txId1 = [](int64_t txId) { return 65536 * (1 + (txId / 4096) % 8) + txId % 4096; };
+    // TX: the undo segment's number and the transaction's slot in it.
+    auto txId1 = [](int64_t txId) { return 65536 * LiveInstance::undoSegmentOf(txId) + txId % 4096; };
     for (const auto& h : held) {
         for (int64_t objn : h.tables) {
             uint32_t a = lockAddr();
@@ -393,16 +338,19 @@ Rows sessionPrivilegeRows(Context& c) {
     return rows;
 }
 
-using Producer = Rows (*)(Context&);
 const std::map<std::string, Producer>& producers() {
-    static const std::map<std::string, Producer> p = {
+    static const std::map<std::string, Producer> p = [] {
+        std::map<std::string, Producer> p = {
         {"X$INSTANCE", instanceRows}, {"X$DATABASE", databaseRows}, {"X$PARAMETER", parameterRows},
         {"X$SESSION", sessionRows},   {"X$PROCESS", processRows},   {"X$LOCK", lockRows},
         {"X$SQL", sqlRows},           {"X$SQLAREA", sqlAreaRows},   {"X$SQLTEXT", sqlTextRows},
         {"X$STATNAME", statNameRows}, {"X$SYSSTAT", sysStatRows},   {"X$SESSTAT", sesStatRows},
         {"X$FILEIO", fileIoRows},     {"X$LOG", logRows},           {"X$LOGFILE", logFileRows},
         {"X$KZSRO", enabledRoleRows}, {"X$KZSPR", sessionPrivilegeRows},
-    };
+        };
+        addCacheProducers(p);
+        return p;
+    }();
     return p;
 }
 

@@ -163,7 +163,9 @@ std::unique_ptr<Statement> compileQuery(SessionContext& s, Parser& p, const std:
         plan.bindColumns.push_back(b);
     }
     if (!anyBind) plan.bindColumns.clear();
-    return std::make_unique<QueryStatement>(s, binds, std::move(plan));
+    auto q = std::make_unique<QueryStatement>(s, binds, std::move(plan));
+    q->setObjects(r.referencedObjects());
+    return q;
 }
 
 std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -272,7 +274,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         plan.sql = std::move(sql);
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
-        return std::make_unique<DmlStatement>(s, kStmtInsert, 3, binds, std::move(plan));
+        auto d = std::make_unique<DmlStatement>(s, kStmtInsert, 3, binds, std::move(plan));
+        d->setObjects(r.referencedObjects());
+        return d;
     }
 
     if (first.is("UPDATE")) {
@@ -322,7 +326,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         plan.multiRow = true;
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
-        return std::make_unique<DmlStatement>(s, kStmtUpdate, 5, binds, std::move(plan));
+        auto d = std::make_unique<DmlStatement>(s, kStmtUpdate, 5, binds, std::move(plan));
+        d->setObjects(r.referencedObjects());
+        return d;
     }
 
     DeleteStmt del = p.remove();
@@ -343,7 +349,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     plan.multiRow = true;
     plan.rownumSlots = r.rownumSlots();
     plan.temporaryTables = r.temporaryTables();
-    return std::make_unique<DmlStatement>(s, kStmtDelete, 9, binds, std::move(plan));
+    auto d = std::make_unique<DmlStatement>(s, kStmtDelete, 9, binds, std::move(plan));
+    d->setObjects(r.referencedObjects());
+    return d;
 }
 
 }  // namespace sql

@@ -30,8 +30,11 @@ public:
     bool fetch(std::vector<Value>&, Value*) override { return false; }
     uint64_t rowCount() const override { return rows_; }
     std::string lastRowid() const override { return lastRowid_; }
+    const std::vector<int64_t>& objects() const override { return objects_; }
+    void setObjects(std::vector<int64_t> objects) { objects_ = std::move(objects); }
 
 protected:
+    std::vector<int64_t> objects_;
     StatementType type_;
     int fnCode_;
     std::vector<std::string> binds_;

@@ -64,6 +64,13 @@ public:
 
     // ROWID of the last row touched by INSERT/UPDATE/DELETE, empty if none.
     virtual std::string lastRowid() const = 0;
+
+    // Object numbers of the tables, views and sequences the statement names
+    // (for the library cache views); may repeat.
+    virtual const std::vector<int64_t>& objects() const {
+        static const std::vector<int64_t> none;
+        return none;
+    }
 };
 
 // Parses, resolves and prepares one statement for the session. Throws

@@ -113,7 +113,39 @@ INSTANTIATE_TEST_SUITE_P(
         ViewColumns{"v$filestat", "FILE#,PHYRDS,PHYWRTS,PHYBLKRD,PHYBLKWRT,READTIM,WRITETIM,AVGIOTIM,LSTIOTIM,"
                                   "MINIOTIM,MAXIORTM,MAXIOWTM"},
         ViewColumns{"v$log", "GROUP#,THREAD#,SEQUENCE#,BYTES,MEMBERS,ARCHIVED,STATUS,FIRST_CHANGE#,FIRST_TIME"},
-        ViewColumns{"v$logfile", "GROUP#,STATUS,MEMBER"}),
+        ViewColumns{"v$logfile", "GROUP#,STATUS,MEMBER"},
+        ViewColumns{"v$system_parameter", "NUM,NAME,TYPE,VALUE,ISDEFAULT,ISSES_MODIFIABLE,ISSYS_MODIFIABLE,"
+                                          "ISMODIFIED,ISADJUSTED,DESCRIPTION"},
+        ViewColumns{"v$access", "SID,OWNER,OBJECT,TYPE"},
+        ViewColumns{"v$open_cursor", "SADDR,SID,USER_NAME,ADDRESS,HASH_VALUE,SQL_TEXT"},
+        ViewColumns{"v$db_object_cache", "OWNER,NAME,DB_LINK,NAMESPACE,TYPE,SHARABLE_MEM,LOADS,EXECUTIONS,LOCKS,"
+                                         "PINS,KEPT"},
+        ViewColumns{"v$librarycache", "NAMESPACE,GETS,GETHITS,GETHITRATIO,PINS,PINHITS,PINHITRATIO,RELOADS,"
+                                      "INVALIDATIONS,DLM_LOCK_REQUESTS,DLM_PIN_REQUESTS,DLM_PIN_RELEASES,"
+                                      "DLM_INVALIDATION_REQUESTS,DLM_INVALIDATIONS"},
+        ViewColumns{"v$rowcache", "CACHE#,TYPE,SUBORDINATE#,PARAMETER,COUNT,USAGE,FIXED,GETS,GETMISSES,SCANS,"
+                                  "SCANMISSES,SCANCOMPLETES,MODIFICATIONS,FLUSHES,DLM_REQUESTS,DLM_CONFLICTS,"
+                                  "DLM_RELEASES"},
+        ViewColumns{"v$sess_io", "SID,BLOCK_GETS,CONSISTENT_GETS,PHYSICAL_READS,BLOCK_CHANGES,CONSISTENT_CHANGES"},
+        ViewColumns{"v$sgastat", "POOL,NAME,BYTES"},
+        ViewColumns{"v$latch", "ADDR,LATCH#,LEVEL#,NAME,GETS,MISSES,SLEEPS,IMMEDIATE_GETS,IMMEDIATE_MISSES,"
+                               "WAITERS_WOKEN,WAITS_HOLDING_LATCH,SPIN_GETS,SLEEP1,SLEEP2,SLEEP3,SLEEP4,SLEEP5,"
+                               "SLEEP6,SLEEP7,SLEEP8,SLEEP9,SLEEP10,SLEEP11"},
+        ViewColumns{"v$latchname", "LATCH#,NAME"},
+        ViewColumns{"v$latchholder", "PID,SID,LADDR,NAME"},
+        ViewColumns{"v$bgprocess", "PADDR,NAME,DESCRIPTION,ERROR"},
+        ViewColumns{"v$waitstat", "CLASS,COUNT,TIME"},
+        ViewColumns{"v$rollname", "USN,NAME"},
+        ViewColumns{"v$rollstat", "USN,EXTENTS,RSSIZE,WRITES,XACTS,GETS,WAITS,OPTSIZE,HWMSIZE,SHRINKS,WRAPS,"
+                                  "EXTENDS,AVESHRINK,AVEACTIVE,STATUS,CUREXT,CURBLK"},
+        ViewColumns{"v$log_history", "RECID,STAMP,THREAD#,SEQUENCE#,FIRST_CHANGE#,FIRST_TIME,NEXT_CHANGE#"},
+        ViewColumns{"v$logmnr_logs", "LOG_ID,FILENAME,LOW_TIME,HIGH_TIME,DB_ID,DB_NAME,RESET_SCN,RESET_SCN_TIME,"
+                                     "THREAD_ID,THREAD_SQN,LOW_SCN,NEXT_SCN,INFO,STATUS"},
+        ViewColumns{"v$logmnr_contents",
+                    "SCN,TIMESTAMP,THREAD#,LOG_ID,XIDUSN,XIDSLOT,XIDSQN,RBASQN,RBABLK,RBABYTE,UBAFIL,UBABLK,UBAREC,"
+                    "UBASQN,ABS_FILE#,REL_FILE#,DATA_BLK#,DATA_OBJ#,DATA_DOBJ#,SEG_OWNER,SEG_NAME,SEG_TYPE,"
+                    "TABLE_SPACE_NAME,ROW_ID,SESSION#,SERIAL#,USER_NAME,SESSION_INFO,ROLLBACK,OPERATION,SQL_REDO,"
+                    "SQL_UNDO,RS_ID,SSN,CSF,INFO,STATUS"}),
     [](const auto& info) { return std::string(info.param.view + 2); });
 
 TEST_F(OciPerfViews, DescribeGivesOracleTypes) {
