@@ -447,8 +447,9 @@ void Session::noteWork(Cursor* cursor, const Work& before, bool execute, bool qu
     int64_t reads = std::max<int64_t>(0, now.misses - before.misses);
     int64_t writes = std::max<int64_t>(0, now.writes - before.writes);
     SessionState& st = *state_;
-    // Pages read to change them are current-mode gets, the rest consistent gets.
-    int64_t current = query ? 0 : std::min(gets, writes);
+    // A change reads its block in current mode: one current get per changed
+    // row (or page written), the rest are consistent gets.
+    int64_t current = query ? 0 : std::min(gets, std::max(writes, rows));
     st.add(kStatSessionLogicalReads, gets);
     st.add(kStatConsistentGets, gets - current);
     st.add(kStatDbBlockGets, current);
@@ -478,9 +479,12 @@ void Session::noteStatementCounters() {
     int64_t sorts = 0, scanned = 0, scans = 0;
     for (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr); st; st = sqlite3_next_stmt(db_, st)) {
         sorts += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_SORT, 1);
+        // Steps move from one row to the next: a scan gets one row more.
         int64_t steps = sqlite3_stmt_status(st, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1);
-        scanned += steps;
-        if (steps > 0) ++scans;
+        if (steps > 0) {
+            scanned += steps + 1;
+            ++scans;
+        }
     }
     state_->add(kStatSortsMemory, sorts);
     state_->add(kStatTableScanRows, scanned);

@@ -413,3 +413,182 @@ TEST_F(OciPerfViews, SessionsOfAnotherProcessShowWithTheirOwnSid) {
     EXPECT_EQ(dba.value("select count(*) from v$session where process = '" + std::to_string(pid) + "'"), "0");
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
+
+TEST_F(OciPerfViews, EachStatisticMovesWithItsWorkload) {
+    const std::string sid = scottSid();
+    enum Move { AtLeast, Exactly };
+    struct Case {
+        const char* setup;      // run first, not measured (nullptr: none)
+        const char* statement;  // run by SCOTT; "COMMIT"/"ROLLBACK" end the transaction
+        const char* statistic;
+        Move move;
+        int64_t by;
+    };
+    const Case cases[] = {
+        {nullptr, "select ename from emp where deptno = 20", "execute count", Exactly, 1},
+        {nullptr, "select ename from emp where deptno = 30", "parse count (total)", Exactly, 1},
+        {nullptr, "select ename from emp where deptno = 40", "parse count (hard)", Exactly, 1},
+        // The same text again finds its cursor in the cache.
+        {"select dname from dept where deptno = 10", "select dname from dept where deptno = 10", "parse count (hard)",
+         Exactly, 0},
+        {nullptr, "select ename from emp where empno = 7839", "user calls", AtLeast, 2},
+        {nullptr, "select ename from emp where empno = 7566", "opened cursors cumulative", Exactly, 1},
+        {nullptr, "select ename, sal from emp order by sal", "sorts (memory)", AtLeast, 1},
+        {nullptr, "select job, count(*) from emp group by job", "sorts (memory)", AtLeast, 1},
+        {nullptr, "select * from emp", "table scan rows gotten", AtLeast, 14},
+        {nullptr, "select * from dept", "table scans (short tables)", AtLeast, 1},
+        {nullptr, "select * from emp", "consistent gets", AtLeast, 1},
+        {nullptr, "select * from emp", "session logical reads", AtLeast, 1},
+        {nullptr, "select * from emp", "bytes sent via SQL*Net to client", AtLeast, 14 * 8},
+        {nullptr, "select * from emp where ename = 'KING'", "bytes received via SQL*Net from client", AtLeast, 30},
+        {nullptr, "select * from salgrade", "recursive calls", AtLeast, 1},
+        {nullptr, "update emp set sal = sal where deptno = 10", "db block changes", AtLeast, 3},
+        {nullptr, "update emp set sal = sal where deptno = 10", "db block gets", AtLeast, 1},
+        {"update emp set sal = sal where deptno = 10", "COMMIT", "user commits", Exactly, 1},
+        {"update emp set sal = sal where deptno = 10", "COMMIT", "redo entries", AtLeast, 3},
+        {"update emp set sal = sal + 1 where deptno = 10", "COMMIT", "redo size", AtLeast, 512},
+        {"update emp set sal = sal - 1 where deptno = 10", "COMMIT", "redo writes", Exactly, 1},
+        {"update emp set sal = sal where deptno = 20", "ROLLBACK", "user rollbacks", Exactly, 1},
+        // Nothing committed, nothing logged.
+        {"update emp set sal = sal where deptno = 20", "ROLLBACK", "redo entries", Exactly, 0},
+        {nullptr, "select count(*) from emp", "redo size", Exactly, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.statement) + " / " + c.statistic);
+        if (c.setup) scott.ok(c.setup);
+        const int64_t before = sesstat(sid, c.statistic);
+        const std::string st = c.statement;
+        if (st == "COMMIT") ASSERT_EQ(scott.commit(), OCI_SUCCESS);
+        else if (st == "ROLLBACK") ASSERT_EQ(scott.rollback(), OCI_SUCCESS);
+        else scott.ok(st);
+        const int64_t moved = sesstat(sid, c.statistic) - before;
+        if (c.move == Exactly) EXPECT_EQ(moved, c.by);
+        else EXPECT_GE(moved, c.by);
+    }
+    scott.rollback();
+    // Memory is the session's now, not a count.
+    EXPECT_GT(sesstat(sid, "session pga memory"), 0);
+    EXPECT_GE(sesstat(sid, "session pga memory max"), sesstat(sid, "session pga memory"));
+    // V$SESS_IO reads the same counters.
+    EXPECT_EQ(dba.value("select block_gets || '/' || consistent_gets from v$sess_io where sid = " + sid),
+              std::to_string(sesstat(sid, "db block gets")) + "/" + std::to_string(sesstat(sid, "consistent gets")));
+}
+
+TEST_F(OciPerfViews, OpenStatementsShowTheirCursorsAndObjects) {
+    const std::string sid = scottSid();
+    const std::string text = "select d.dname, e.ename from dept d, emp e where d.deptno = e.deptno";
+    const std::string access = "select owner || '.' || object || ':' || type from v$access where sid = " + sid +
+                               " and owner = 'SCOTT' order by 1";
+    EXPECT_TRUE(dba.ok(access).rows.empty());
+    {
+        Statement held(scott, text);
+        ASSERT_EQ(api().OCIStmtExecute(scott.svc, held.stmt, scott.err, 0, 0, nullptr, nullptr, OCI_DEFAULT),
+                  OCI_SUCCESS);
+        EXPECT_EQ(dba.value("select count(*) from v$open_cursor where sid = " + sid + " and sql_text = '" +
+                            text.substr(0, 60) + "'"),
+                  "1");
+        Result used = dba.ok(access);
+        ASSERT_EQ(used.rows.size(), 2u);
+        EXPECT_EQ(used.rows[0][0], "SCOTT.DEPT:TABLE");
+        EXPECT_EQ(used.rows[1][0], "SCOTT.EMP:TABLE");
+        // The library cache holds the objects, locked while the cursor is open.
+        EXPECT_EQ(dba.value("select namespace || ':' || type || ':' || sign(locks) from v$db_object_cache "
+                            "where owner = 'SCOTT' and name = 'DEPT'"),
+                  "TABLE/PROCEDURE:TABLE:1");
+        EXPECT_EQ(dba.value("select count(*) from v$db_object_cache where owner is null and type = 'CURSOR' "
+                            "and name = '" + text + "'"),
+                  "1");
+    }
+    EXPECT_TRUE(dba.ok(access).rows.empty());
+    EXPECT_EQ(dba.value("select count(*) from v$open_cursor where sid = " + sid + " and sql_text = '" +
+                        text.substr(0, 60) + "'"),
+              "0");
+    // The statement ran, so its objects stay cached, unlocked.
+    EXPECT_EQ(dba.value("select locks from v$db_object_cache where owner = 'SCOTT' and name = 'EMP'"), "0");
+}
+
+TEST_F(OciPerfViews, LibraryAndDictionaryCachesCountTheirWork) {
+    const std::string sqlArea = "select gets || '/' || gethits || '/' || pins from v$librarycache "
+                                "where namespace = 'SQL AREA'";
+    auto counts = [&](const std::string& sql) {
+        std::string v = dba.value(sql);
+        std::vector<int64_t> out;
+        size_t at = 0;
+        while (at <= v.size()) {
+            size_t end = v.find('/', at);
+            out.push_back(std::stoll(v.substr(at, end - at)));
+            if (end == std::string::npos) break;
+            at = end + 1;
+        }
+        return out;
+    };
+    const std::string objects = "select gets || '/' || pins from v$librarycache where namespace = 'TABLE/PROCEDURE'";
+    const std::string dcObjects = "select gets from v$rowcache where parameter = 'dc_objects'";
+    auto area0 = counts(sqlArea);
+    auto obj0 = counts(objects);
+    const int64_t dc0 = std::stoll(dba.value(dcObjects));
+    scott.ok("select ename from emp where sal > 2900");  // new text: a miss
+    scott.ok("select ename from emp where sal > 2900");  // parsed again: a hit
+    auto area1 = counts(sqlArea);
+    auto obj1 = counts(objects);
+    // Besides SCOTT's two parses and executions, DBA's own queries of the views count.
+    EXPECT_GE(area1[0] - area0[0], 2);
+    EXPECT_GE(area1[1] - area0[1], 1);
+    EXPECT_GE(area1[2] - area0[2], 2);
+    EXPECT_GE(obj1[0] - obj0[0], 2);
+    EXPECT_GE(obj1[1] - obj0[1], 2);
+    EXPECT_GT(std::stoll(dba.value(dcObjects)), dc0);
+    // No reloads without aging out; ratios are fractions.
+    EXPECT_EQ(dba.value("select count(*) from v$librarycache where gethitratio > 1 or pinhitratio > 1"), "0");
+    EXPECT_EQ(dba.value("select count(*) from v$rowcache where getmisses > gets"), "0");
+}
+
+TEST_F(OciPerfViews, RollbackSegmentsCountTheirTransactions) {
+    EXPECT_EQ(dba.value("select count(*) from v$rollname"),
+              dba.value("select count(*) from dba_rollback_segs where status = 'ONLINE'"));
+    scott.ok("update dept set loc = loc where deptno = 10");
+    const std::string sid = scottSid();
+    const std::string usn = dba.value("select trunc(id1 / 65536) from v$lock where type = 'TX' and sid = " + sid);
+    EXPECT_EQ(dba.value("select n.name from v$rollname n, dba_rollback_segs r where n.usn = " + usn +
+                        " and r.segment_id = n.usn and r.owner = 'PUBLIC'"),
+              dba.value("select name from v$rollname where usn = " + usn));
+    EXPECT_EQ(dba.value("select xacts || '/' || sign(gets) from v$rollstat where usn = " + usn), "1/1");
+    ASSERT_EQ(scott.commit(), OCI_SUCCESS);
+    EXPECT_EQ(dba.value("select sum(xacts) from v$rollstat"), "0");
+}
+
+TEST_F(OciPerfViews, FacilitiesTheInstanceLacksShowFixedRowsWithoutActivity) {
+    struct Case {
+        const char* sql;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"select count(*) from v$latch where gets + misses + sleeps + immediate_gets > 0", "0"},
+        {"select count(*) from v$latch l, v$latchname n where l.latch# = n.latch# and l.name = n.name",
+         "30"},
+        {"select count(*) from v$latch where name in ('cache buffers chains', 'library cache', 'redo allocation')",
+         "3"},
+        {"select count(*) from v$latchholder", "0"},
+        {"select count(*) || '/' || max(rawtohex(paddr)) from v$bgprocess where name in ('PMON', 'SMON', 'LGWR')",
+         "3/00"},
+        {"select count(*) || '/' || sum(count) from v$waitstat", "14/0"},
+        {"select count(*) from v$log_history", "0"},
+        {"select count(*) from v$logmnr_logs", "0"},
+        {"select count(*) from v$logmnr_contents", "0"},
+        // The SGA: the buffer cache as configured, the shared pool's parts.
+        {"select count(*) from v$sgastat where pool = 'shared pool' and name in ('free memory', 'sql area', "
+         "'library cache', 'dictionary cache') and bytes >= 0",
+         "4"},
+        {"select count(*) from v$sgastat s, v$parameter b, v$parameter z where s.name = 'db_block_buffers' and "
+         "b.name = 'db_block_buffers' and z.name = 'db_block_size' and s.bytes = b.value * z.value",
+         "1"},
+        {"select count(*) from v$system_parameter s, v$parameter p where s.name = p.name "
+         "and nvl(s.value, '-') = nvl(p.value, '-')",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        if (c.expected) EXPECT_EQ(dba.value(c.sql), c.expected);
+        else EXPECT_EQ(dba.value(c.sql), dba.value("select count(*) from v$parameter"));
+    }
+}
