@@ -720,6 +720,10 @@ sword onSession(OCISvcCtx* svchp, OCIError* errhp, F&& f) {
     return guarded(err, [&]() -> sword {
         server::Session* s = requireSession(svc);
         s->beginCall();
+        struct End {  // the call ends however it ends
+            server::Session* s;
+            ~End() { s->endCall(); }
+        } end{s};
         return f(s, err);
     });
 }

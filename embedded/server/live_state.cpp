@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -152,14 +153,141 @@ bool readSlot(int fd, int64_t sid, Slot& slot) {
            slot.magic == kSlotMagic;
 }
 
+// A session's activity. Its writer makes seq odd while it writes the slot
+// and even again after, so that a reader can tell a torn copy and read again.
+constexpr off_t kActivitySize = 8192;
+constexpr int kMaxTm = 32;
+constexpr size_t kTextBytes = 2000;
+
+struct ActivityStatement {
+    uint32_t address, hash;
+    int32_t commandType, textLength;
+    int64_t userId, schemaId, firstLoad, executions, parseCalls, rows, bufferGets, diskReads;
+    char text[kTextBytes];
+};
+
+struct Activity {
+    uint32_t magic;
+    uint32_t seq;
+    int64_t sid, serial;
+    int32_t active, waiting, command, tmCount;
+    int64_t lastCall, txId, txStart;
+    int64_t tm[kMaxTm];
+    int64_t stats[kStatCount];
+    ActivityStatement current, previous;
+};
+static_assert(sizeof(Activity) <= kActivitySize);
+
+void fillStatement(ActivityStatement& to, const StatementInfo& from) {
+    to.address = from.address;
+    to.hash = from.hash;
+    to.commandType = from.commandType;
+    to.userId = from.userId;
+    to.schemaId = from.schemaId;
+    to.firstLoad = from.firstLoad;
+    to.executions = from.executions;
+    to.parseCalls = from.parseCalls;
+    to.rows = from.rows;
+    to.bufferGets = from.bufferGets;
+    to.diskReads = from.diskReads;
+    size_t n = std::min(kTextBytes, from.text.size());
+    std::memcpy(to.text, from.text.data(), n);
+    to.textLength = static_cast<int32_t>(n);
+}
+
+StatementInfo readStatement(const ActivityStatement& from) {
+    StatementInfo s;
+    s.address = from.address;
+    s.hash = from.hash;
+    s.commandType = from.commandType;
+    s.userId = from.userId;
+    s.schemaId = from.schemaId;
+    s.firstLoad = from.firstLoad;
+    s.executions = from.executions;
+    s.parseCalls = from.parseCalls;
+    s.rows = from.rows;
+    s.bufferGets = from.bufferGets;
+    s.diskReads = from.diskReads;
+    s.text.assign(from.text, static_cast<size_t>(std::clamp<int32_t>(from.textLength, 0, kTextBytes)));
+    return s;
+}
+
+}  // namespace
+
+void LiveInstance::publishActivity(const SessionState& s) {
+    if (activity_ < 0) return;
+    auto a = std::make_unique<Activity>();
+    std::memset(a.get(), 0, sizeof(Activity));
+    const off_t at = (s.sid - 1) * kActivitySize;
+    uint32_t seq = 0;
+    (void)!pread(activity_, &seq, sizeof seq, at + static_cast<off_t>(offsetof(Activity, seq)));
+    seq = (seq | 1) + 1;  // even: complete
+    a->magic = kSlotMagic;
+    a->sid = s.sid;
+    a->serial = s.serial;
+    a->active = s.active.load() ? 1 : 0;
+    a->waiting = s.waiting.load() ? 1 : 0;
+    a->command = s.command.load();
+    a->lastCall = s.lastCall.load();
+    for (int i = 0; i < kStatCount; ++i) a->stats[i] = s.stats[i].load(std::memory_order_relaxed);
+    {
+        std::lock_guard lock(s.mutex);
+        a->txId = s.txId;
+        a->txStart = s.txStart;
+        a->tmCount = static_cast<int32_t>(std::min<size_t>(kMaxTm, s.tmObjects.size()));
+        for (int i = 0; i < a->tmCount; ++i) a->tm[i] = s.tmObjects[static_cast<size_t>(i)];
+        fillStatement(a->current, s.currentStatement);
+        fillStatement(a->previous, s.previousStatement);
+    }
+    // The odd sequence number first, then the contents, then the even one.
+    uint32_t writing = seq - 1;
+    (void)!pwrite(activity_, &writing, sizeof writing, at + static_cast<off_t>(offsetof(Activity, seq)));
+    a->seq = writing;
+    (void)!pwrite(activity_, a.get(), sizeof(Activity), at);
+    (void)!pwrite(activity_, &seq, sizeof seq, at + static_cast<off_t>(offsetof(Activity, seq)));
+}
+
+namespace {
+
+bool readActivity(int fd, int64_t sid, RemoteSession& r) {
+    if (fd < 0) return false;
+    auto a = std::make_unique<Activity>();
+    const off_t at = (sid - 1) * kActivitySize;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (pread(fd, a.get(), sizeof(Activity), at) != static_cast<ssize_t>(sizeof(Activity))) return false;
+        uint32_t after = 0;
+        if (pread(fd, &after, sizeof after, at + static_cast<off_t>(offsetof(Activity, seq))) != sizeof after)
+            return false;
+        if (a->magic != kSlotMagic || a->sid != sid || a->serial != r.serial) return false;  // not this session's yet
+        if ((a->seq & 1) == 0 && a->seq == after) {
+            r.hasActivity = true;
+            r.active = a->active != 0;
+            r.waiting = a->waiting != 0;
+            r.command = a->command;
+            r.lastCall = a->lastCall;
+            r.txId = a->txId;
+            r.txStart = a->txStart;
+            r.tmObjects.assign(a->tm, a->tm + std::clamp(a->tmCount, 0, kMaxTm));
+            std::memcpy(r.stats, a->stats, sizeof r.stats);
+            r.current = readStatement(a->current);
+            r.previous = readStatement(a->previous);
+            return true;
+        }
+        usleep(100);
+    }
+    return false;
+}
+
 }  // namespace
 
 LiveInstance::LiveInstance(std::string path) : path_(std::move(path)), startup_(localNow()), pid_(getpid()) {
     slots_ = ::open((path_ + "-sessions").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    activity_ = ::open((path_ + "-activity").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
 }
 
 LiveInstance::~LiveInstance() {
     if (slots_ >= 0) ::close(slots_);
+    if (activity_ >= 0) ::close(activity_);
 }
 
 bool LiveInstance::slotFree(int64_t sid) const {
@@ -249,6 +377,7 @@ std::vector<RemoteSession> LiveInstance::remoteSessions() const {
         r.machine = field(slot.machine, sizeof slot.machine);
         r.terminal = field(slot.terminal, sizeof slot.terminal);
         r.program = field(slot.program, sizeof slot.program);
+        readActivity(activity_, sid, r);
         out.push_back(std::move(r));
     }
     return out;
@@ -373,7 +502,10 @@ Cursor* LiveInstance::cursor(const std::string& text, int64_t userId, int64_t sc
         slot->userId = userId;
         slot->schemaId = schemaId;
         slot->hash = textHash(text);
-        slot->address = static_cast<uint32_t>(0x80000000u + cursorOrder_.size() * 0x40u);
+        // Addresses are never reused within a process and carry the process
+        // number, so that they differ from other processes' cursors.
+        slot->address = 0x80000000u | (static_cast<uint32_t>(pid_ % 2048) << 20) |
+                        ((nextCursorAddress_++ % 16384u) << 6);
         slot->commandType = commandType;
         slot->firstLoad = localNow();
         // Children of one text share the parent's address.

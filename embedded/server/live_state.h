@@ -111,6 +111,16 @@ struct Cursor {
     std::atomic<int> usersExecuting{0}, usersOpening{0};
 };
 
+// A statement a session ran, as it stood when it last ran: what another
+// process shows of it (it cannot see this process's statement cache).
+struct StatementInfo {
+    uint32_t address = 0, hash = 0;
+    int commandType = 0;
+    int64_t userId = 0, schemaId = 0, firstLoad = 0;
+    int64_t executions = 0, parseCalls = 0, rows = 0, bufferGets = 0, diskReads = 0;
+    std::string text;
+};
+
 // What V$SESSION, V$LOCK and V$SESSTAT read of one session.
 struct SessionState {
     int64_t sid = 0, serial = 0, audsid = 0;
@@ -140,6 +150,8 @@ struct SessionState {
     std::vector<int64_t> temporaryTables;
     // Cursors its statement handles hold open (one entry per hold).
     std::vector<const Cursor*> open;
+    // The statements running or last run and the one before (for other processes).
+    StatementInfo currentStatement, previousStatement;
 
     void add(Stat s, int64_t n = 1) { stats[s].fetch_add(n, std::memory_order_relaxed); }
 };
@@ -148,6 +160,14 @@ struct SessionState {
 struct RemoteSession {
     int64_t sid = 0, serial = 0, audsid = 0, userId = 0, schemaId = 0, logonTime = 0, pid = 0;
     std::string user, schema, osUser, machine, terminal, program;
+    // What the session published of its activity at the end of its last call
+    // (or when it began waiting); hasActivity is false before its first call.
+    bool hasActivity = false, active = false, waiting = false;
+    int command = 0;
+    int64_t lastCall = 0, txId = 0, txStart = 0;
+    std::vector<int64_t> tmObjects;
+    int64_t stats[kStatCount] = {};
+    StatementInfo current, previous;
 };
 
 class LiveInstance {
@@ -191,6 +211,10 @@ public:
     // Writes the session's description into its slot (after logon and when
     // its schema changes).
     void publish(const SessionState& s);
+    // Writes what the session does into its slot of the activity file
+    // (after each call and when it starts waiting): its state, transaction,
+    // locks, statistics and statements.
+    void publishActivity(const SessionState& s);
     void forEachCursor(const std::function<void(const Cursor&)>& visit) const;
     // Instance-wide value: ended sessions plus the live ones.
     int64_t systemStat(Stat s) const;
@@ -215,6 +239,8 @@ private:
     std::unordered_map<int64_t, bool> loadedObjects_;  // under mutex_
     std::unordered_map<std::string, bool> agedOut_;     // keys of cursors aged out, under mutex_
     int slots_ = -1;  // the sessions file; -1 when it cannot be opened
+    int activity_ = -1;  // the activity file, slots by SID like the sessions file
+    std::atomic<uint32_t> nextCursorAddress_{0};
     int64_t pid_ = 0;  // the process that made this state (a forked child makes its own)
 };
 

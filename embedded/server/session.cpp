@@ -179,7 +179,10 @@ int Session::busyHandler(void* self, int count) {
     if (s->nowait_ || s->break_.load()) return 0;
     if (s->state_) {
         s->state_->waiting.store(true);
-        if (count == 0) s->state_->add(kStatEnqueueWaits);  // one wait for the holder's transaction lock
+        if (count == 0) {
+            s->state_->add(kStatEnqueueWaits);  // one wait for the holder's transaction lock
+            s->live_->publishActivity(*s->state_);
+        }
     }
     // Short naps first so that a lock released at once is taken at once.
     std::this_thread::sleep_for(std::chrono::microseconds(count < 20 ? 500 : 5000));
@@ -343,6 +346,7 @@ void Session::endCall() {
     state_->waiting.store(false, std::memory_order_relaxed);
     state_->lastCall.store(monotonicNow(), std::memory_order_relaxed);
     state_->active.store(false, std::memory_order_relaxed);
+    live_->publishActivity(*state_);
 }
 
 void Session::setCurrentSchema(const std::string& schema) {
@@ -470,6 +474,26 @@ void Session::noteWork(Cursor* cursor, const Work& before, bool execute, bool qu
         uint64_t was = st.current.exchange(id);
         if (was != id) st.previous.store(was);
         st.command.store(cursor->commandType, std::memory_order_relaxed);
+        StatementInfo info;
+        info.address = cursor->address;
+        info.hash = cursor->hash;
+        info.commandType = cursor->commandType;
+        info.userId = cursor->userId;
+        info.schemaId = cursor->schemaId;
+        info.firstLoad = cursor->firstLoad;
+        info.executions = cursor->executions.load(std::memory_order_relaxed);
+        info.parseCalls = cursor->parseCalls.load(std::memory_order_relaxed);
+        info.rows = cursor->rows.load(std::memory_order_relaxed);
+        info.bufferGets = cursor->bufferGets.load(std::memory_order_relaxed);
+        info.diskReads = cursor->diskReads.load(std::memory_order_relaxed);
+        std::lock_guard lock(st.mutex);
+        if (was != id) {
+            st.previousStatement = std::move(st.currentStatement);
+            info.text = cursor->text;
+        } else {
+            info.text = std::move(st.currentStatement.text);
+        }
+        st.currentStatement = std::move(info);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "catalog/fixed_tables.h"
 #include "catalog/privileges.h"
@@ -132,16 +133,19 @@ Rows sessionRows(Context& c) {
                         Value::date(s->logonTime), num(now - s->lastCall.load()), str("NO"), str("NONE"),
                         str("NONE"), str("NO"), none(), str("DISABLED"), str("ENABLED"), str("ENABLED")});
     }
-    // Sessions of other processes: what their slots say; their calls,
-    // transactions and statements are not known here.
+    // Sessions of other processes: what their slots say, as of the end of
+    // their last call.
     for (const auto& r : c.live.remoteSessions()) {
+        Value lockwait = r.waiting ? str(txAddress(0x7fffff)) : none();
         rows.push_back({addr(sessionAddr(r.sid)), num(r.sid), num(r.serial), num(r.audsid), addr(processAddr(r.sid)),
-                        num(r.userId), str(r.user), num(0), num(2147483644), none(), none(), str("INACTIVE"),
+                        num(r.userId), str(r.user), num(r.command), num(2147483644),
+                        r.txId ? str(txAddress(r.txId)) : none(), lockwait, str(r.active ? "ACTIVE" : "INACTIVE"),
                         str("DEDICATED"), num(r.schemaId), str(r.schema), str(r.osUser), str(std::to_string(r.pid)),
-                        str(r.machine), str(r.terminal), str(r.program), str("USER"), addr(0), num(0), addr(0), num(0),
-                        none(), num(0), none(), num(0), none(), num(0), num(0), num(0), num(0), num(0),
-                        Value::date(r.logonTime), none(), str("NO"), str("NONE"), str("NONE"), str("NO"), none(),
-                        str("DISABLED"), str("ENABLED"), str("ENABLED")});
+                        str(r.machine), str(r.terminal), str(r.program), str("USER"), addr(r.current.address),
+                        num(r.current.hash), addr(r.previous.address), num(r.previous.hash), none(), num(0), none(),
+                        num(0), none(), num(0), num(0), num(0), num(0), num(0), Value::date(r.logonTime),
+                        r.hasActivity ? num(now - r.lastCall) : none(), str("NO"), str("NONE"), str("NONE"), str("NO"),
+                        none(), str("DISABLED"), str("ENABLED"), str("ENABLED")});
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a[1].i < b[1].i; });
     return rows;
@@ -177,6 +181,12 @@ Rows lockRows(Context& c) {
         if (s->txId) held.push_back({s->sid, s->txId, s->txStart, s->tmObjects});
         if (s->waiting.load()) waiters.push_back(s->sid);
     }
+    // Other processes' sessions, as they published their transactions.
+    for (const auto& r : c.live.remoteSessions()) {
+        if (r.txId) held.push_back({r.sid, r.txId, r.txStart, r.tmObjects});
+        if (r.waiting) waiters.push_back(r.sid);
+    }
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.start < b.start; });
     uint32_t n = 0;
     auto lockAddr = [&n] { ++n; return 0x40000000u + n * 0x20u; };
     // TX: the undo segment's number and the transaction's slot in it.
@@ -203,8 +213,28 @@ Rows lockRows(Context& c) {
     return rows;
 }
 
+// Statements other processes' sessions are running or ran last, one per
+// address, leaving out those of this process (seen).
+std::vector<StatementInfo> remoteStatements(Context& c, std::set<std::pair<uint32_t, uint32_t>> seen) {
+    std::vector<StatementInfo> out;
+    for (const auto& r : c.live.remoteSessions())
+        for (const StatementInfo* k : {&r.current, &r.previous})
+            if (k->address && seen.emplace(k->address, k->hash).second) out.push_back(*k);
+    return out;
+}
+
 Rows sqlRows(Context& c) {
     Rows rows;
+    std::set<std::pair<uint32_t, uint32_t>> seen;
+    c.live.forEachCursor([&](const Cursor& cursor) { seen.emplace(cursor.address, cursor.hash); });
+    for (const auto& k : remoteStatements(c, seen)) {
+        int64_t size = static_cast<int64_t>(k.text.size());
+        rows.push_back({str(k.text.substr(0, 1000)), num(4096 + size), num(600), num(1200), num(0), num(1), num(0),
+                        num(0), num(k.executions), num(0), num(1), str(dateText(k.firstLoad)), num(0),
+                        num(k.parseCalls), num(k.diskReads), num(k.bufferGets), num(k.rows), num(k.commandType),
+                        str("CHOOSE"), none(), num(k.userId), num(k.schemaId), num(0), addr(k.address), addr(0),
+                        num(k.hash), num(0), none(), num(0), none(), num(0), num(0), none()});
+    }
     c.live.forEachCursor([&](const Cursor& cursor) {
         const Cursor* k = &cursor;
         int64_t size = static_cast<int64_t>(k->text.size());
@@ -249,6 +279,21 @@ Rows sqlAreaRows(Context& c) {
         s.rowsDone += k->rows.load();
         s.firstLoad = fresh ? k->firstLoad : std::min(s.firstLoad, k->firstLoad);
     });
+    {
+        std::set<std::pair<uint32_t, uint32_t>> seen;
+        for (const auto& sum : sums) seen.emplace(sum.first.address, sum.first.hash);
+        for (const auto& k : remoteStatements(c, seen)) {
+            Sum sum{Head{k.text, k.commandType, k.userId, k.schemaId, k.address, k.hash}};
+            sum.versions = 1;
+            sum.exec = k.executions;
+            sum.parses = k.parseCalls;
+            sum.disk = k.diskReads;
+            sum.gets = k.bufferGets;
+            sum.rowsDone = k.rows;
+            sum.firstLoad = k.firstLoad;
+            sums.push_back(std::move(sum));
+        }
+    }
     for (const auto& s : sums) {
         const Head* k = &s.first;
         int64_t size = static_cast<int64_t>(k->text.size());
@@ -263,21 +308,26 @@ Rows sqlAreaRows(Context& c) {
     return rows;
 }
 
+void addPieces(Rows& rows, uint32_t address, uint32_t hash, int commandType, std::string text) {
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+    for (size_t off = 0, piece = 0; off < text.size() || piece == 0; off += 64, ++piece) {
+        rows.push_back({addr(address), num(hash), num(commandType), num(static_cast<int64_t>(piece)),
+                        str(text.substr(off, 64))});
+        if (text.empty()) break;
+    }
+}
+
 Rows sqlTextRows(Context& c) {
     Rows rows;
-    std::map<std::string, bool> seen;
-    c.live.forEachCursor([&](const Cursor& cursor) {
-        const Cursor* k = &cursor;
-        if (!seen.emplace(k->text, true).second) return;
-        std::string text = k->text;
-        for (char& ch : text)
-            if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
-        for (size_t off = 0, piece = 0; off < text.size() || piece == 0; off += 64, ++piece) {
-            rows.push_back({addr(k->address), num(k->hash), num(k->commandType), num(static_cast<int64_t>(piece)),
-                            str(text.substr(off, 64))});
-            if (text.empty()) break;
-        }
+    std::map<std::string, bool> seenText;
+    std::set<std::pair<uint32_t, uint32_t>> seen;
+    c.live.forEachCursor([&](const Cursor& k) {
+        seen.emplace(k.address, k.hash);
+        if (!seenText.emplace(k.text, true).second) return;
+        addPieces(rows, k.address, k.hash, k.commandType, k.text);
     });
+    for (const auto& k : remoteStatements(c, seen)) addPieces(rows, k.address, k.hash, k.commandType, k.text);
     return rows;
 }
 
@@ -290,11 +340,16 @@ Rows statNameRows(Context&) {
     return rows;
 }
 
+// The instance's totals: this process's sessions, ended and live, and the
+// live sessions of other processes as they last published them.
 Rows sysStatRows(Context& c) {
     Rows rows;
+    const auto remote = c.live.remoteSessions();
     for (int i = 0; i < kStatCount; ++i) {
         const auto& d = statDef(static_cast<Stat>(i));
-        rows.push_back({num(d.number), str(d.name), num(d.cls), num(c.live.systemStat(static_cast<Stat>(i)))});
+        int64_t v = c.live.systemStat(static_cast<Stat>(i));
+        for (const auto& r : remote) v += r.stats[i];
+        rows.push_back({num(d.number), str(d.name), num(d.cls), num(v)});
     }
     return rows;
 }
@@ -305,6 +360,10 @@ Rows sesStatRows(Context& c) {
         for (int i = 0; i < kStatCount; ++i)
             rows.push_back({num(s->sid), num(statDef(static_cast<Stat>(i)).number),
                             num(s->stats[i].load(std::memory_order_relaxed))});
+    for (const auto& r : c.live.remoteSessions())
+        for (int i = 0; i < kStatCount; ++i)
+            rows.push_back({num(r.sid), num(statDef(static_cast<Stat>(i)).number), num(r.stats[i])});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a[0].i < b[0].i; });
     return rows;
 }
 

@@ -592,3 +592,65 @@ TEST_F(OciPerfViews, FacilitiesTheInstanceLacksShowFixedRowsWithoutActivity) {
         else EXPECT_EQ(dba.value(c.sql), dba.value("select count(*) from v$parameter"));
     }
 }
+
+TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
+    const std::string text = "update emp set sal = sal where empno = 7839";
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        Connection c;
+        char byte = 'n';
+        if (c.logon("SCOTT", "TIGER") == OCI_SUCCESS && c.run("select ename from emp where empno = 7566").code == 0 &&
+            c.run(text).code == 0)
+            byte = 'y';
+        if (write(ready[1], &byte, 1) != 1) _exit(1);
+        if (read(done[0], &byte, 1) != 1) _exit(1);
+        c.rollback();
+        _exit(0);
+    }
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } reap{pid};
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    const std::string sid = dba.value("select sid from v$session where process = '" + std::to_string(pid) + "'");
+    ASSERT_NE(sid, "<null>");
+    const std::string emp = dba.value("select object_id from dba_objects where owner = 'SCOTT' and object_name = 'EMP'");
+    // Its transaction and the table it changes, read while it holds the write lock.
+    Result locks = dba.ok("select type || ':' || id1 || ':' || lmode from v$lock where sid = " + sid + " order by type");
+    ASSERT_EQ(locks.rows.size(), 2u);
+    EXPECT_EQ(locks.rows[0][0], "TM:" + emp + ":3");
+    EXPECT_EQ(locks.rows[1][0].substr(0, 3), "TX:");
+    EXPECT_NE(dba.value("select taddr from v$session where sid = " + sid), "<null>");
+    // Its current statement, through its session row, and the one before.
+    EXPECT_EQ(dba.value("select t.sql_text from v$sqltext t, v$session s where s.sid = " + sid +
+                        " and t.address = s.sql_address and t.hash_value = s.sql_hash_value"),
+              text);
+    EXPECT_EQ(dba.value("select a.sql_text from v$sqlarea a, v$session s where s.sid = " + sid +
+                        " and a.address = s.prev_sql_addr and a.hash_value = s.prev_hash_value"),
+              "select ename from emp where empno = 7566");
+    EXPECT_EQ(dba.value("select executions || '/' || rows_processed from v$sql where sql_text = '" + text + "'"), "1/1");
+    // Its statistics, in V$SESSTAT and in the instance's totals.
+    EXPECT_GE(sesstat(sid, "execute count"), 2);
+    EXPECT_GE(sesstat(sid, "db block changes"), 1);
+    EXPECT_EQ(dba.value("select count(*) from v$sysstat y where y.value < (select sum(s.value) from v$sesstat s "
+                        "where s.statistic# = y.statistic#)"),
+              "0");
+    byte = 'x';
+    ASSERT_EQ(write(done[1], &byte, 1), 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    reap.pid = 0;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(dba.value("select count(*) from v$lock where sid = " + sid), "0");
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
