@@ -104,6 +104,8 @@ const std::vector<BaseTable>& baseTables() {
               {"SEGFILE#,SEGBLOCK#", "TS#"}),
         table("FET$", "TS# N NN, FILE# N NN, BLOCK# N NN, LENGTH N NN", {"FILE#,BLOCK#", "TS#"}),
         table("FILENAME$", "FILE# N NN, NAME V513 NN", {"FILE#"}),
+        // Data files taken offline on their own (ALTER DATABASE DATAFILE ... OFFLINE).
+        table("FILESTATE$", "FILE# N NN, OFFLINE N NN", {"FILE#"}),
         table("SYSAUTH$", "GRANTEE# N NN, PRIVILEGE# N NN, SEQUENCE# N NN, OPTION$ N", {"GRANTEE#"}),
         table("OBJAUTH$",
               "OBJ# N NN, GRANTOR# N NN, GRANTEE# N NN, PRIVILEGE# N NN, SEQUENCE# N NN, PARENT R16, OPTION$ N, "

@@ -254,14 +254,16 @@ void addPerformanceViews(std::vector<std::string>& s) {
         "OFFLINE_CHANGE#, ONLINE_CHANGE#, ONLINE_TIME, BYTES, BLOCKS, CREATE_BYTES, BLOCK_SIZE, NAME, PLUGGED_IN, "
         "BLOCK1_OFFSET, AUX_NAME) AS "
         "SELECT f.file#, NVL(f.crscnbas, 0), d.created, f.ts#, f.relfile#, "
-        "CAST(DECODE(f.ts#, 0, 'SYSTEM', DECODE(ts.online$, 2, 'OFFLINE', 'ONLINE')) AS VARCHAR2(7)), "
-        "CAST(DECODE(ts.online$, 2, 'DISABLED', 4, 'READ ONLY', 'READ WRITE') AS VARCHAR2(10)), "
+        "CAST(DECODE(f.ts#, 0, 'SYSTEM', DECODE(ts.online$, 2, 'OFFLINE', DECODE(x.offline, 1, 'OFFLINE', 'ONLINE'))) "
+        "AS VARCHAR2(7)), "
+        "CAST(DECODE(x.offline, 1, 'DISABLED', DECODE(ts.online$, 2, 'DISABLED', 4, 'READ ONLY', 'READ WRITE')) "
+        "AS VARCHAR2(10)), "
         "d.checkpoint_change#, i.startup_time, CAST(0 AS NUMBER), CAST(NULL AS DATE), CAST(NULL AS NUMBER), "
         "CAST(NULL AS DATE), CAST(0 AS NUMBER), CAST(0 AS NUMBER), i.startup_time, f.blocks * ts.blocksize, f.blocks, "
         "f.blocks * ts.blocksize, ts.blocksize, CAST(n.name AS VARCHAR2(513)), ts.plugged, ts.blocksize, "
         "CAST('NONE' AS VARCHAR2(513)) "
-        "FROM sys.file$ f, sys.ts$ ts, sys.filename$ n, sys.x$database d, sys.x$instance i "
-        "WHERE f.ts# = ts.ts# AND n.file# = f.file# AND f.status$ = 2");
+        "FROM sys.file$ f, sys.ts$ ts, sys.filename$ n, sys.filestate$ x, sys.x$database d, sys.x$instance i "
+        "WHERE f.ts# = ts.ts# AND n.file# = f.file# AND x.file#(+) = f.file# AND f.status$ = 2");
     // The instance file's real I/O; it is all charged to the first data file,
     // which holds the dictionary.
     s.push_back(

@@ -1,5 +1,6 @@
 #include "storage.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -33,7 +34,94 @@ int64_t addDataFile(sqlite3* db, int64_t ts, const std::string& name, int64_t bl
     return file;
 }
 
+void resizeDataFile(sqlite3* db, int64_t file, int64_t blocks) {
+    SqlStmt f(db, "SELECT \"BLOCKS\", \"TS#\" FROM \"FILE$\" WHERE \"FILE#\" = ?");
+    f.bind(1, file);
+    if (!f.step()) return;
+    int64_t size = f.i64(0), ts = f.i64(1);
+    blocks = std::max<int64_t>(blocks, 2);  // the header and one block
+    if (blocks == size) return;
+    if (blocks < size) {
+        SqlStmt used(db, "SELECT IFNULL(MAX(\"BLOCK#\" + \"LENGTH\" - 1), 1) FROM \"UET$\" WHERE \"FILE#\" = ?");
+        used.bind(1, file);
+        used.step();
+        if (used.i64(0) > blocks) throw OraError(3297, "file contains used data beyond requested RESIZE value");
+        SqlStmt del(db, "DELETE FROM \"FET$\" WHERE \"FILE#\" = ? AND \"BLOCK#\" > ?");
+        del.bind(1, file).bind(2, blocks);
+        del.run();
+        SqlStmt cut(db, "UPDATE \"FET$\" SET \"LENGTH\" = ?2 - \"BLOCK#\" + 1 WHERE \"FILE#\" = ?1 "
+                        "AND \"BLOCK#\" + \"LENGTH\" - 1 > ?2");
+        cut.bind(1, file).bind(2, blocks);
+        cut.run();
+    } else {
+        // The new blocks join a free extent that ends the file.
+        SqlStmt tail(db, "UPDATE \"FET$\" SET \"LENGTH\" = \"LENGTH\" + ?3 WHERE \"FILE#\" = ?1 "
+                         "AND \"BLOCK#\" + \"LENGTH\" = ?2 + 1");
+        tail.bind(1, file).bind(2, size).bind(3, blocks - size);
+        tail.run();
+        if (sqlite3_changes(db) == 0) {
+            SqlStmt add(db, "INSERT INTO \"FET$\" VALUES (?, ?, ?, ?)");
+            add.bind(1, ts).bind(2, file).bind(3, size + 1).bind(4, blocks - size);
+            add.run();
+        }
+    }
+    SqlStmt u(db, "UPDATE \"FILE$\" SET \"BLOCKS\" = ? WHERE \"FILE#\" = ?");
+    u.bind(1, blocks).bind(2, file);
+    u.run();
+}
+
+void coalesceFreeSpace(sqlite3* db, int64_t ts) {
+    struct Free {
+        int64_t file, block, length;
+    };
+    std::vector<Free> free;
+    {
+        SqlStmt s(db, "SELECT \"FILE#\", \"BLOCK#\", \"LENGTH\" FROM \"FET$\" WHERE \"TS#\" = ? "
+                      "ORDER BY \"FILE#\", \"BLOCK#\"");
+        s.bind(1, ts);
+        while (s.step()) free.push_back({s.i64(0), s.i64(1), s.i64(2)});
+    }
+    std::vector<Free> joined;
+    for (const auto& f : free) {
+        if (!joined.empty() && joined.back().file == f.file && joined.back().block + joined.back().length == f.block)
+            joined.back().length += f.length;
+        else
+            joined.push_back(f);
+    }
+    if (joined.size() == free.size()) return;
+    SqlStmt d(db, "DELETE FROM \"FET$\" WHERE \"TS#\" = ?");
+    d.bind(1, ts);
+    d.run();
+    for (const auto& f : joined) {
+        SqlStmt i(db, "INSERT INTO \"FET$\" VALUES (?, ?, ?, ?)");
+        i.bind(1, ts).bind(2, f.file).bind(3, f.block).bind(4, f.length);
+        i.run();
+    }
+}
+
+void checkWritable(sqlite3* db, int64_t dataObj) {
+    SqlStmt s(db, "SELECT t.\"ONLINE$\", g.\"FILE#\", "
+                  "(SELECT 1 FROM \"FILESTATE$\" x WHERE x.\"FILE#\" = g.\"FILE#\" AND x.\"OFFLINE\" = 1) "
+                  "FROM \"SEG$\" g JOIN \"TS$\" t ON t.\"TS#\" = g.\"TS#\" WHERE g.\"HWMINCR\" = ?");
+    s.bind(1, dataObj);
+    if (!s.step()) return;
+    std::string file = std::to_string(s.i64(1));
+    if (s.i64(0) == 2 || !s.isNull(2)) throw OraError(376, "file " + file + " cannot be read at this time");
+    if (s.i64(0) == 4) throw OraError(372, "file " + file + " cannot be modified at this time");
+}
+
 namespace {
+
+// ORA-01647/01542 when no space may be allocated in the tablespace now.
+void checkAllocatable(sqlite3* db, int64_t ts) {
+    SqlStmt s(db, "SELECT \"NAME\", \"ONLINE$\" FROM \"TS$\" WHERE \"TS#\" = ?");
+    s.bind(1, ts);
+    if (!s.step()) return;
+    if (s.i64(1) == 4)
+        throw OraError(1647, "tablespace '" + s.text(0) + "' is read only, cannot allocate space in it");
+    if (s.i64(1) == 2)
+        throw OraError(1542, "tablespace '" + s.text(0) + "' is offline, cannot allocate space in it");
+}
 
 struct Segment {
     int64_t file, block, ts, type, blocks, extents, minExts, maxExts, extSize, extPct, iniExts, owner;
@@ -205,6 +293,7 @@ void addNextExtent(sqlite3* db, int64_t dataObj, Segment& seg) {
 
 SegmentAddress createSegment(sqlite3* db, int64_t dataObj, int64_t ownerId, int64_t ts, int type,
                              const SegmentStorage& st) {
+    checkAllocatable(db, ts);
     SqlStmt s(db,
               "INSERT INTO \"SEG$\"(\"FILE#\", \"BLOCK#\", \"TYPE#\", \"TS#\", \"BLOCKS\", \"EXTENTS\", \"INIEXTS\", "
               "\"MINEXTS\", \"MAXEXTS\", \"EXTSIZE\", \"EXTPCT\", \"USER#\", \"LISTS\", \"GROUPS\", \"BITMAPRANGES\", "
@@ -270,6 +359,7 @@ void trimSegment(sqlite3* db, int64_t dataObj) {
 void growSegment(sqlite3* db, int64_t dataObj, int64_t blocks) {
     Segment seg = loadSegment(db, dataObj);
     if (seg.blocks >= blocks) return;
+    checkAllocatable(db, seg.ts);
     // All extents or none: a failure leaves the segment as it was.
     execSql(db, "SAVEPOINT orvix_grow");
     try {

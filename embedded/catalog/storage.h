@@ -34,6 +34,16 @@ struct SegmentAddress {
 int64_t addDataFile(sqlite3* db, int64_t ts, const std::string& name, int64_t blocks, int64_t maxBlocks,
                     int64_t incBlocks);
 
+// Grows or shrinks a data file to `blocks` blocks: new blocks join the free
+// space, a shrink gives back free blocks at the file's end. ORA-03297 when
+// used blocks lie beyond the new size.
+void resizeDataFile(sqlite3* db, int64_t file, int64_t blocks);
+// Joins adjacent free extents of the tablespace's files (COALESCE).
+void coalesceFreeSpace(sqlite3* db, int64_t ts);
+// Before a statement writes the segment: ORA-00372 when its tablespace is
+// READ ONLY, ORA-00376 when the tablespace or the segment's file is offline.
+void checkWritable(sqlite3* db, int64_t dataObj);
+
 // A new segment for object dataObj (SEG$.HWMINCR) with its MINEXTENTS
 // extents; its header is the first block of the first extent. ORA-01658
 // when the tablespace has no room.

@@ -5,6 +5,7 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/sqlite_util.h"
+#include "catalog/storage.h"
 #include "compile_parts.h"
 #include "ddl_types.h"
 #include "generator.h"
@@ -204,6 +205,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         auto t = r.lookupRelation(ins.table, ins.tablePos);
         if (t.type == cat::kObjView) checkTarget(t, ins.tablePos, cat::kPrivInsert);
         plan.objn = t.objn;
+        cat::checkWritable(db, t.objn);
         // INSERT INTO object_table VALUES (type(a, b, ...)): the constructor's
         // arguments are the row's attributes.
         if ((t.property & kPropObjectTable) && ins.columns.empty() && ins.values.size() == 1 &&
@@ -291,6 +293,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             checkTarget(t, up.tablePos, cat::kPrivUpdate, &colNos);
         }
         plan.objn = t.objn;
+        cat::checkWritable(db, t.objn);
         QueryBlock scope;
         scope.from.push_back(targetItem(r, t, up.alias));
         FromItem* target = scope.from.front().get();
@@ -336,6 +339,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     auto t = r.lookupRelation(del.table, del.tablePos);
     checkTarget(t, del.tablePos, cat::kPrivDelete);
     plan.objn = t.objn;
+    cat::checkWritable(db, t.objn);
     QueryBlock scope;
     scope.from.push_back(targetItem(r, t, del.alias));
     FromItem* target = scope.from.front().get();

@@ -127,7 +127,7 @@ int64_t tablespaceNumber(sqlite3* db, const std::string& name, int64_t ownerId, 
     s.bind(1, name);
     if (!s.step()) throw OraError(959, "tablespace '" + name + "' does not exist", pos);
     if (s.i64(1) == 2) throw OraError(1542, "tablespace '" + name + "' is offline, cannot allocate space in it", pos);
-    if (s.i64(1) == 4) throw OraError(372, "file cannot be modified at this time", pos);
+    if (s.i64(1) == 4) throw OraError(1647, "tablespace '" + name + "' is read only, cannot allocate space in it", pos);
     if (s.i64(2) == 1) throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace", pos);
     return s.i64(0);
 }

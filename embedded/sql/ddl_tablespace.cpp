@@ -1,5 +1,6 @@
-// CREATE, ALTER and DROP TABLESPACE: TS$ rows, their data files (FILE$ and
-// the file names) and free space. Data files are part of the simulated
+// CREATE, ALTER and DROP TABLESPACE and ALTER DATABASE DATAFILE: TS$ rows,
+// their data files (FILE$, the file names and their online state) and free
+// space. Data files are part of the simulated
 // storage model; no operating-system file is created.
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
@@ -26,7 +27,21 @@ struct FileDef {
     int64_t incBlocks = 0;
 };
 
-// 'name' [SIZE n] [REUSE] [AUTOEXTEND OFF | ON [NEXT n] [MAXSIZE n | UNLIMITED]]
+// OFF | ON [NEXT n] [MAXSIZE n | UNLIMITED], after AUTOEXTEND.
+void autoextendClause(Parser& p, FileDef& f) {
+    f.incBlocks = 0;
+    f.maxBlocks = 0;
+    if (p.accept("OFF")) return;
+    p.expect("ON", 905, "missing keyword");
+    f.incBlocks = 1;
+    f.maxBlocks = 4194302;
+    if (p.accept("NEXT")) f.incBlocks = std::max<int64_t>(1, bytesValue(p) / cat::kBlockSize);
+    if (p.accept("MAXSIZE")) {
+        if (!p.accept("UNLIMITED")) f.maxBlocks = blocksOf(bytesValue(p));
+    }
+}
+
+// 'name' [SIZE n] [REUSE] [AUTOEXTEND ...]
 FileDef fileDef(Parser& p) {
     FileDef f;
     f.pos = p.peek().pos;
@@ -34,17 +49,7 @@ FileDef fileDef(Parser& p) {
     f.name = p.next().text;
     if (p.accept("SIZE")) f.blocks = blocksOf(bytesValue(p));
     p.accept("REUSE");
-    if (p.accept("AUTOEXTEND")) {
-        if (!p.accept("OFF")) {
-            p.expect("ON", 905, "missing keyword");
-            f.incBlocks = 1;
-            f.maxBlocks = 4194302;
-            if (p.accept("NEXT")) f.incBlocks = std::max<int64_t>(1, bytesValue(p) / cat::kBlockSize);
-            if (p.accept("MAXSIZE")) {
-                if (!p.accept("UNLIMITED")) f.maxBlocks = blocksOf(bytesValue(p));
-            }
-        }
-    }
+    if (p.accept("AUTOEXTEND")) autoextendClause(p, f);
     return f;
 }
 
@@ -67,7 +72,9 @@ struct TablespaceOptions {
 // Clauses shared by CREATE and ALTER; false when the next word is none of them.
 bool tablespaceClause(Parser& p, TablespaceOptions& o) {
     if (p.accept("DEFAULT")) {
+        // Only the values the clause names change; -1 marks the others.
         PhysicalAttributes a;
+        a.initial = a.next = a.minExtents = a.maxExtents = a.pctIncrease = -1;
         parsePhysicalAttributes(p, a);
         o.storage = a;
         o.defaultStorage = true;
@@ -103,11 +110,12 @@ void applyOptions(sqlite3* db, int64_t ts, const TablespaceOptions& o) {
         u.run();
     };
     if (o.defaultStorage) {
-        set("DFLINIT", std::max<int64_t>(1, (o.storage.initial + cat::kBlockSize - 1) / cat::kBlockSize));
-        set("DFLINCR", std::max<int64_t>(1, (o.storage.next + cat::kBlockSize - 1) / cat::kBlockSize));
-        set("DFLMINEXT", o.storage.minExtents);
-        set("DFLMAXEXT", o.storage.maxExtents);
-        set("DFLEXTPCT", o.storage.pctIncrease);
+        const auto& st = o.storage;
+        if (st.initial >= 0) set("DFLINIT", std::max<int64_t>(1, (st.initial + cat::kBlockSize - 1) / cat::kBlockSize));
+        if (st.next >= 0) set("DFLINCR", std::max<int64_t>(1, (st.next + cat::kBlockSize - 1) / cat::kBlockSize));
+        if (st.minExtents >= 0) set("DFLMINEXT", st.minExtents);
+        if (st.maxExtents >= 0) set("DFLMAXEXT", st.maxExtents);
+        if (st.pctIncrease >= 0) set("DFLEXTPCT", st.pctIncrease);
     }
     if (o.minimumExtent >= 0) set("DFLMINLEN", (o.minimumExtent + cat::kBlockSize - 1) / cat::kBlockSize);
     if (o.logging >= 0) set("DFLOGGING", o.logging);
@@ -144,11 +152,160 @@ TablespaceRow findTablespace(sqlite3* db, const std::string& name, int pos) {
     return {s.i64(0), static_cast<int>(s.i64(1))};
 }
 
+// FILE# of an available data file named exactly so; ORA-01516 otherwise.
+int64_t dataFileByName(sqlite3* db, const std::string& name, int pos) {
+    SqlStmt s(db, "SELECT n.\"FILE#\" FROM \"FILENAME$\" n JOIN \"FILE$\" f ON f.\"FILE#\" = n.\"FILE#\" "
+                  "WHERE n.\"NAME\" = ? AND f.\"STATUS$\" = 2");
+    s.bind(1, name);
+    if (!s.step()) throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" + name + "\"", pos);
+    return s.i64(0);
+}
+
+int64_t fileTablespace(sqlite3* db, int64_t file) {
+    SqlStmt s(db, "SELECT \"TS#\" FROM \"FILE$\" WHERE \"FILE#\" = ?");
+    s.bind(1, file);
+    return s.step() ? s.i64(0) : -1;
+}
+
+void renameDataFile(sqlite3* db, int64_t file, const std::string& to, int pos) {
+    FileDef f;
+    f.name = to;
+    f.pos = pos;
+    f.blocks = 1;
+    checkFileFree(db, f);
+    SqlStmt u(db, "UPDATE \"FILENAME$\" SET \"NAME\" = ? WHERE \"FILE#\" = ?");
+    u.bind(1, to).bind(2, file);
+    u.run();
+}
+
+// ALTER DATABASE [name] DATAFILE|TEMPFILE 'file' | n [, ...]
+//     RESIZE n | AUTOEXTEND ... | ONLINE | OFFLINE [DROP] | END BACKUP
+// ALTER DATABASE [name] RENAME FILE 'old' [, ...] TO 'new' [, ...]
+// Other ALTER DATABASE statements are left to others (nullptr).
+std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+    int at = 2;
+    if (!p.peek(at).is("DATAFILE") && !p.peek(at).is("TEMPFILE") && !p.peek(at).is("RENAME")) ++at;
+    const Token& what = p.peek(at);
+    if (!what.is("DATAFILE") && !what.is("TEMPFILE") && !(what.is("RENAME") && p.peek(at + 1).is("FILE")))
+        return nullptr;
+    int pos = p.peek().pos;
+    for (int k = 0; k < at; ++k) p.next();
+    struct FileRef {
+        std::string name;
+        int64_t number = 0;
+        int pos = 0;
+    };
+    auto fileRefs = [&p]() {
+        std::vector<FileRef> out;
+        do {
+            FileRef r;
+            r.pos = p.peek().pos;
+            if (p.peek().kind == Tok::String) r.name = p.next().text;
+            else if (p.peek().kind == Tok::Number) r.number = std::stoll(p.next().text);
+            else p.fail(2236, "invalid file name");
+            out.push_back(r);
+        } while (p.acceptOp(","));
+        return out;
+    };
+    enum Action { kResize, kAutoextend, kOnline, kOffline, kRename, kNothing } action = kNothing;
+    std::vector<FileRef> files, renamed;
+    FileDef ext;
+    int64_t newBlocks = 0;
+    if (p.accept("RENAME")) {
+        p.expect("FILE", 905, "missing keyword");
+        files = fileRefs();
+        p.expect("TO", 905, "missing keyword");
+        renamed = fileRefs();
+        if (files.size() != renamed.size()) p.fail(1283, "invalid number of file names specified");
+        action = kRename;
+    } else {
+        p.next();  // DATAFILE | TEMPFILE
+        files = fileRefs();
+        if (p.accept("RESIZE")) {
+            newBlocks = blocksOf(sizeInBytes(p, 2236, "invalid file name"));
+            action = kResize;
+        } else if (p.accept("AUTOEXTEND")) {
+            autoextendClause(p, ext);
+            action = kAutoextend;
+        } else if (p.accept("ONLINE")) {
+            action = kOnline;
+        } else if (p.accept("OFFLINE")) {
+            p.accept("DROP");
+            action = kOffline;
+        } else if (p.accept("END")) {
+            p.expect("BACKUP", 905, "missing keyword");
+        } else {
+            p.fail(2231, "missing or invalid option to ALTER DATABASE");
+        }
+    }
+    p.expectEnd();
+    return std::make_unique<ActionStatement>(
+        kStmtAlter, 35, binds, [&s, pos, files, renamed, action, ext, newBlocks](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                requireSystemPrivilege(s, "ALTER DATABASE", pos);
+                for (size_t k = 0; k < files.size(); ++k) {
+                    const FileRef& r = files[k];
+                    int64_t file = r.number;
+                    if (r.name.empty()) {
+                        SqlStmt f(db, "SELECT 1 FROM \"FILE$\" WHERE \"FILE#\" = ? AND \"STATUS$\" = 2");
+                        f.bind(1, file);
+                        if (!f.step())
+                            throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" +
+                                                     std::to_string(file) + "\"", r.pos);
+                    } else {
+                        file = dataFileByName(db, r.name, r.pos);
+                    }
+                    int64_t ts = fileTablespace(db, file);
+                    switch (action) {
+                        case kResize: cat::resizeDataFile(db, file, newBlocks); break;
+                        case kAutoextend: {
+                            SqlStmt u(db, "UPDATE \"FILE$\" SET \"MAXEXTEND\" = ?, \"INC\" = ? WHERE \"FILE#\" = ?");
+                            u.bind(1, ext.maxBlocks).bind(2, ext.incBlocks).bind(3, file);
+                            u.run();
+                            break;
+                        }
+                        case kOnline:
+                        case kOffline: {
+                            if (action == kOffline && ts == 0)
+                                throw OraError(1541, "system tablespace cannot be brought offline; shut down if "
+                                                     "necessary", r.pos);
+                            SqlStmt d(db, "DELETE FROM \"FILESTATE$\" WHERE \"FILE#\" = ?");
+                            d.bind(1, file);
+                            d.run();
+                            if (action == kOffline) {
+                                SqlStmt i(db, "INSERT INTO \"FILESTATE$\" VALUES (?, 1)");
+                                i.bind(1, file);
+                                i.run();
+                            }
+                            break;
+                        }
+                        case kRename: {
+                            // Only files that are not open: offline, or in an offline tablespace.
+                            SqlStmt st(db, "SELECT (SELECT \"ONLINE$\" FROM \"TS$\" WHERE \"TS#\" = ?1) = 2 OR "
+                                           "EXISTS (SELECT 1 FROM \"FILESTATE$\" WHERE \"FILE#\" = ?2)");
+                            st.bind(1, ts).bind(2, file);
+                            st.step();
+                            if (st.i64(0) == 0)
+                                throw OraError(1121, "cannot rename database file " + std::to_string(file) +
+                                                         " - file is in use or recovery", r.pos);
+                            if (renamed[k].name.empty()) throw OraError(2236, "invalid file name", renamed[k].pos);
+                            renameDataFile(db, file, renamed[k].name, renamed[k].pos);
+                            break;
+                        }
+                        case kNothing: break;
+                    }
+                }
+            });
+        });
+}
+
 }  // namespace
 
 std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     const Token& verbTok = p.peek();
     std::string verb = verbTok.text;
+    if (verb == "ALTER" && p.peek(1).is("DATABASE")) return compileAlterDatabase(s, p, binds);
     bool temporary = verb == "CREATE" && p.peek(1).is("TEMPORARY") && p.peek(2).is("TABLESPACE");
     if (!(p.peek(1).is("TABLESPACE") || temporary) || !(verb == "CREATE" || verb == "ALTER" || verb == "DROP"))
         return nullptr;
@@ -240,15 +397,31 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
     // ALTER TABLESPACE
     std::vector<FileDef> files;
     TablespaceOptions o;
-    bool readOnly = false, readWrite = false, manage = false;
+    bool readOnly = false, readWrite = false, manage = false, coalesce = false;
+    std::vector<std::pair<std::string, int>> renameFrom, renameTo;
     if (p.accept("ADD")) {
         if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905, "missing keyword");
         files = fileList(p);
+    } else if (p.accept("RENAME")) {
+        // RENAME DATAFILE 'old' [, ...] TO 'new' [, ...]
+        if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905, "missing keyword");
+        auto names = [&p](std::vector<std::pair<std::string, int>>& out) {
+            do {
+                int at = p.peek().pos;
+                if (p.peek().kind != Tok::String) p.fail(2236, "invalid file name");
+                out.emplace_back(p.next().text, at);
+            } while (p.acceptOp(","));
+        };
+        names(renameFrom);
+        p.expect("TO", 905, "missing keyword");
+        names(renameTo);
+        if (renameFrom.size() != renameTo.size()) p.fail(1283, "invalid number of file names specified");
     } else if (p.accept("READ")) {
         if (p.accept("ONLY")) readOnly = true;
         else { p.expect("WRITE", 905, "missing keyword"); readWrite = true; }
     } else if (p.accept("COALESCE")) {
         manage = true;
+        coalesce = true;
     } else if (p.accept("BEGIN") || p.accept("END")) {
         p.expect("BACKUP", 905, "missing keyword");
         manage = true;
@@ -260,7 +433,8 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
     }
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtAlter, 50, binds,
-                                             [&s, name, pos, files, o, readOnly, readWrite, manage](std::vector<Value>&) {
+                                             [&s, name, pos, files, o, readOnly, readWrite, manage, coalesce,
+                                              renameFrom, renameTo](std::vector<Value>&) {
         runDdl(s, [&] {
             sqlite3* db = s.db();
             if (!(manage && cat::hasSystemPrivilege(db, s.userId(), "MANAGE TABLESPACE")))
@@ -268,6 +442,19 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
             auto t = findTablespace(db, name, pos);
             if (t.ts == 0 && (o.online == 2 || readOnly))
                 throw OraError(1541, "system tablespace cannot be brought offline; shut down if necessary", pos);
+            if ((readOnly || readWrite) && t.online == 2)
+                throw OraError(1539, "tablespace '" + name + "' is not online", pos);
+            for (size_t k = 0; k < renameFrom.size(); ++k) {
+                // Files are renamed while their tablespace is offline.
+                int64_t file = dataFileByName(db, renameFrom[k].first, renameFrom[k].second);
+                if (fileTablespace(db, file) != t.ts)
+                    throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" + renameFrom[k].first + "\"",
+                                   renameFrom[k].second);
+                if (t.online != 2)
+                    throw OraError(1525, "error in renaming data files", renameFrom[k].second);
+                renameDataFile(db, file, renameTo[k].first, renameTo[k].second);
+            }
+            if (coalesce) cat::coalesceFreeSpace(db, t.ts);
             addFiles(db, t.ts, files);
             applyOptions(db, t.ts, o);
             if (readOnly || readWrite) {

@@ -302,3 +302,138 @@ TEST_F(Storage, IndexSegmentsGrowWithTheirRowsAndGoWithTheIndex) {
     EXPECT_EQ(one(scott, "SELECT COUNT(*) FROM user_extents WHERE segment_name = 'KEYED_NAME'"), "0");
     expectFilesAddUp();
 }
+
+namespace {
+
+// A tablespace FILES of 1M holding a table of 400K.
+class DataFiles : public Storage {
+protected:
+    void SetUp() override {
+        Storage::SetUp();
+        exec(*system_, "CREATE TABLESPACE files DATAFILE '/data/files01.dbf' SIZE 1M");
+        exec(*system_, "CREATE TABLE scott.t (pad VARCHAR2(400)) TABLESPACE files STORAGE (INITIAL 400K)");
+        exec(*system_, "INSERT INTO scott.t VALUES ('x')");
+        exec(*system_, "COMMIT");
+    }
+    std::string file() {
+        return sys("SELECT bytes, autoextensible, maxblocks, increment_by FROM dba_data_files "
+                   "WHERE tablespace_name = 'FILES'");
+    }
+};
+
+TEST_F(DataFiles, ResizeAndAutoextend) {
+    exec(*system_, "ALTER DATABASE DATAFILE '/data/files01.dbf' RESIZE 2M");
+    EXPECT_EQ(file(), "2097152,NO,0,0");
+    expectFilesAddUp();
+    // The table's extent ends past block 50: a smaller file would cut it.
+    EXPECT_EQ(fails(*system_, "ALTER DATABASE DATAFILE '/data/files01.dbf' RESIZE 100K").text,
+              "ORA-03297: file contains used data beyond requested RESIZE value");
+    exec(*system_, "alter database datafile '/data/files01.dbf' resize 524288");
+    EXPECT_EQ(file(), "524288,NO,0,0");
+    EXPECT_EQ(sys("SELECT SUM(blocks) FROM dba_free_space WHERE tablespace_name = 'FILES'"), "13");
+    expectFilesAddUp();
+    std::string id = sys("SELECT file_id FROM dba_data_files WHERE tablespace_name = 'FILES'");
+    exec(*system_, "ALTER DATABASE orcl DATAFILE " + id + " AUTOEXTEND ON NEXT 1M MAXSIZE UNLIMITED");
+    EXPECT_EQ(file(), "524288,YES,4194302,128");
+    exec(*system_, "ALTER DATABASE DATAFILE '/data/files01.dbf' AUTOEXTEND ON MAXSIZE 20M");
+    EXPECT_EQ(file(), "524288,YES,2560,1");
+    exec(*system_, "ALTER DATABASE DATAFILE '/data/files01.dbf' AUTOEXTEND OFF");
+    EXPECT_EQ(file(), "524288,NO,0,0");
+    EXPECT_EQ(fails(*system_, "ALTER DATABASE DATAFILE '/data/none.dbf' RESIZE 1M").text,
+              "ORA-01516: nonexistent log file, datafile, or tempfile \"/data/none.dbf\"");
+    EXPECT_EQ(fails(db.scott(), "ALTER DATABASE DATAFILE '/data/files01.dbf' RESIZE 1M").text,
+              "ORA-01031: insufficient privileges");
+}
+
+TEST_F(DataFiles, ReadOnlyAndOfflineStopWrites) {
+    auto& s = *system_;
+    std::string id = sys("SELECT file_id FROM dba_data_files WHERE tablespace_name = 'FILES'");
+    const std::string readOnly = "ORA-00372: file " + id + " cannot be modified at this time";
+    const std::string offline = "ORA-00376: file " + id + " cannot be read at this time";
+    exec(s, "ALTER TABLESPACE files READ ONLY");
+    EXPECT_EQ(sys("SELECT status FROM dba_tablespaces WHERE tablespace_name = 'FILES'"), "READ ONLY");
+    for (const char* dml : {"INSERT INTO scott.t VALUES ('y')", "UPDATE scott.t SET pad = 'z'", "DELETE FROM scott.t"})
+        EXPECT_EQ(fails(s, dml).text, readOnly) << dml;
+    EXPECT_EQ(sys("SELECT COUNT(*) FROM scott.t"), "1");
+    EXPECT_EQ(fails(s, "CREATE TABLE scott.t2 (a NUMBER) TABLESPACE files").text,
+              "ORA-01647: tablespace 'FILES' is read only, cannot allocate space in it");
+    exec(s, "ALTER TABLESPACE files READ WRITE");
+    exec(s, "INSERT INTO scott.t VALUES ('y')");
+    exec(s, "COMMIT");
+
+    exec(s, "Alter database datafile '/data/files01.dbf' offline");
+    EXPECT_EQ(fails(s, "INSERT INTO scott.t VALUES ('y')").text, offline);
+    exec(s, "Alter database datafile '/data/files01.dbf' online");
+    exec(s, "INSERT INTO scott.t VALUES ('y')");
+    exec(s, "COMMIT");
+    exec(s, "ALTER TABLESPACE files OFFLINE");
+    EXPECT_EQ(fails(s, "ALTER TABLESPACE files READ ONLY").text, "ORA-01539: tablespace 'FILES' is not online");
+    exec(s, "ALTER TABLESPACE files ONLINE");
+}
+
+TEST_F(DataFiles, RenameWhileOffline) {
+    auto& s = *system_;
+    EXPECT_EQ(fails(s, "ALTER TABLESPACE files RENAME DATAFILE '/data/files01.dbf' TO '/data/moved.dbf'").text,
+              "ORA-01525: error in renaming data files");
+    exec(s, "ALTER TABLESPACE files OFFLINE");
+    EXPECT_EQ(fails(s, "ALTER TABLESPACE users RENAME DATAFILE '/data/files01.dbf' TO '/data/moved.dbf'").text,
+              "ORA-01516: nonexistent log file, datafile, or tempfile \"/data/files01.dbf\"");
+    exec(s, "ALTER TABLESPACE files RENAME DATAFILE '/data/files01.dbf' TO '/data/moved.dbf'");
+    exec(s, "ALTER TABLESPACE files ONLINE");
+    EXPECT_EQ(sys("SELECT file_name FROM dba_data_files WHERE tablespace_name = 'FILES'"), "/data/moved.dbf");
+    EXPECT_EQ(sys("SELECT COUNT(*) FROM scott.t"), "1");
+}
+
+TEST_F(DataFiles, CoalesceJoinsNeighbouringFreeExtents) {
+    auto& s = *system_;
+    for (const char* t : {"a", "b", "c"})
+        exec(s, std::string("CREATE TABLE scott.") + t + " (n NUMBER) TABLESPACE files STORAGE (INITIAL 16K)");
+    exec(s, "DROP TABLE scott.a");
+    exec(s, "DROP TABLE scott.b");
+    exec(s, "DROP TABLE scott.c");
+    const std::string pieces = "SELECT COUNT(*), SUM(blocks) FROM dba_free_space WHERE tablespace_name = 'FILES'";
+    std::string before = sys(pieces);
+    exec(s, "ALTER TABLESPACE files COALESCE");
+    std::string after = sys(pieces);
+    EXPECT_EQ(before.substr(before.find(',')), after.substr(after.find(',')));  // the same blocks
+    EXPECT_EQ(after.substr(0, after.find(',')), "1") << before;
+    expectFilesAddUp();
+}
+
+// Statements as the storage editors and the DDL extraction write them.
+const char* const kEditorStatements[] = {
+    "Create Tablespace edited\nDatafile '/data/edited01.dbf'\nSize 10M\n"
+    "--The Autoextend clause in only available in Oracle 8.  Comment it out for previous versions.\n"
+    "Autoextend ON\n  NEXT 10M\n  MAXSIZE UNLIMITED\nDefault Storage (\n  Initial  10K\n  Next  10K\n"
+    "  Minextents  1\n  Maxextents  unlimited\n  Pctincrease  1\n                 )\nONLINE\nPERMANENT",
+    "Alter tablespace edited Add\nDatafile '/data/edited02.dbf'\nSize 10M\n"
+    "--The Autoextend clause in only available in Oracle 8.  Comment it out for previous versions.\n"
+    "Autoextend OFF",
+    "Alter Tablespace edited\nDefault Storage\n(\n  Initial 20K\n  PctIncrease 0\n)",
+    "Alter database datafile '/data/edited01.dbf' resize 20M",
+    "Alter database datafile '/data/edited02.dbf' offline",
+    "Alter database datafile '/data/edited02.dbf' online",
+    "Alter tablespace edited offline",
+    "Alter tablespace edited online",
+    "Alter tablespace edited temporary",
+    "Alter tablespace edited permanent",
+    "Create tablespace extracted\nDataFile \n  '/data/ex01.dbf' Size 1048576 AutoExtend On Next 8  MAXSIZE 2097152,\n"
+    "  '/data/ex02.dbf' Size 1048576 AutoExtend Off\nDefault Storage (\n  Initial  65536\n  Next  65536\n"
+    "  Minextents  1\n  Maxextents  505\n  Pctincrease  50\n                 )\nONLINE\nPERMANENT",
+};
+
+TEST_F(Storage, EditorStatementsAreAccepted) {
+    for (const char* sql : kEditorStatements) exec(*system_, sql);
+    EXPECT_EQ(sys("SELECT initial_extent, next_extent, min_extents, max_extents, pct_increase, status, contents "
+                  "FROM dba_tablespaces WHERE tablespace_name = 'EDITED'"),
+              "24576,16384,1,2147483645,0,ONLINE,PERMANENT");
+    EXPECT_EQ(sys("SELECT file_name, bytes, autoextensible FROM dba_data_files WHERE tablespace_name = 'EDITED' "
+                  "ORDER BY file_id"),
+              "/data/edited01.dbf,20971520,YES|/data/edited02.dbf,10485760,NO");
+    EXPECT_EQ(sys("SELECT file_name, increment_by, maxbytes FROM dba_data_files WHERE tablespace_name = 'EXTRACTED' "
+                  "ORDER BY file_id"),
+              "/data/ex01.dbf,1,2097152|/data/ex02.dbf,0,0");
+    expectFilesAddUp();
+}
+
+}  // namespace
