@@ -1,9 +1,11 @@
 // Inserting and fetching 1,000,000 rows of five columns through the embedded
 // instance's OCI entry points (100-row array binds, 500-row array fetches),
 // each timed against the raw SQLite C API doing the same work. Prints the
-// times and the ratio raw / OCI (1.0 = as fast as raw SQLite).
+// times and the ratio raw / OCI (1.0 = as fast as raw SQLite). With
+// "indexed", both tables carry an index on the id column, so that the
+// instance also keeps the index segment's space up to date while loading.
 //
-//   bench_embedded_oci [rows]
+//   bench_embedded_oci [rows] [indexed]
 #include <dlfcn.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -107,6 +109,7 @@ void sqliteExec(sqlite3* db, const char* sql) {
 
 int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const bool indexed = argc > 2 && std::strcmp(argv[2], "indexed") == 0;
     fs::path dir = fs::temp_directory_path() / ("orvix-bench-" + std::to_string(getpid()));
     fs::create_directories(dir);
     setenv("ORVIX_DB_DIR", dir.c_str(), 1);
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
     sqliteExec(raw, "PRAGMA journal_mode=WAL");
     sqliteExec(raw, "PRAGMA synchronous=NORMAL");
     sqliteExec(raw, "CREATE TABLE t (id INTEGER, name TEXT, amount REAL, created INTEGER, flag TEXT)");
+    if (indexed) sqliteExec(raw, "CREATE INDEX t_id ON t (id)");
     auto t0 = std::chrono::steady_clock::now();
     {
         sqlite3_stmt* ins = nullptr;
@@ -182,6 +186,7 @@ int main(int argc, char** argv) {
         oci.OCIHandleFree(st, OCI_HTYPE_STMT);
     };
     run("CREATE TABLE BENCH (ID NUMBER(10), NAME VARCHAR2(30), AMOUNT NUMBER, CREATED DATE, FLAG CHAR(1))");
+    if (indexed) run("CREATE INDEX BENCH_ID ON BENCH (ID)");
 
     t0 = std::chrono::steady_clock::now();
     {
@@ -265,7 +270,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "mismatch: fetched %lld of %d rows\n", fetched, rows);
         return 1;
     }
-    std::printf("rows: %d, five columns (integer, text, number, date, char)\n", rows);
+    std::printf("rows: %d, five columns (integer, text, number, date, char)%s\n", rows,
+                indexed ? ", indexed on the first" : "");
     std::printf("insert, %d-row array binds: OCI %.3f s, raw SQLite %.3f s, ratio %.2f (target >= 0.30)\n",
                 kInsertBatch, ociInsert, rawInsert, rawInsert / ociInsert);
     std::printf("fetch, %d-row array fetches: OCI %.3f s, raw SQLite %.3f s, ratio %.2f (target >= 0.50)\n",

@@ -348,6 +348,7 @@ void ConnectionState::checkCatalogVersion() {
     int64_t v = cat::catalogVersion(db_);
     if (v != catalogVersion_) {
         clearCache();
+        spaceShares.clear();
         catalogVersion_ = v;
     }
 }

@@ -39,6 +39,15 @@ public:
     int64_t spaceObjn = 0;
     int64_t spaceBase = 0;
     int spacePending = 0;
+    // The last measure of a table's segments (data object -> bytes), and
+    // the bytes charged since: small changes are shared out by it, and a
+    // large drift measures the segments again.
+    struct SpaceShares {
+        std::vector<std::pair<int64_t, int64_t>> segments;
+        int64_t total = 0;
+        int64_t drift = 0;
+    };
+    std::map<int64_t, SpaceShares> spaceShares;
 
     // The connection's copies of global temporary tables (obj# -> the
     // shared definition they were made from), and whether DDL is running.

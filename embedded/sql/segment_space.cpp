@@ -7,6 +7,7 @@
 #include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "partitions.h"
+#include "runtime.h"
 
 namespace orvixdb::sql {
 
@@ -32,6 +33,12 @@ std::vector<std::pair<int64_t, int64_t>> indexSegments(sqlite3* db, int64_t tabl
 
 bool measureTableSpace(sqlite3* db, int64_t tableObjn, bool raise) {
     bool ok = true;
+    ConnectionState::SpaceShares shares;
+    auto measured = [&](int64_t segment, int64_t bytes) {
+        shares.segments.emplace_back(segment, bytes);
+        shares.total += bytes;
+        ok = cat::setSegmentUsage(db, segment, bytes, raise) && ok;
+    };
     int64_t tableBytes = cat::storedBytes(db, "T" + std::to_string(tableObjn));
     auto indexes = indexSegments(db, tableObjn);
     auto parts = tablePartitions(db, tableObjn);
@@ -46,24 +53,42 @@ bool measureTableSpace(sqlite3* db, int64_t tableObjn, bool raise) {
             total += c.i64(1);
         }
         for (int64_t p : parts) {
-            int64_t share = total ? tableBytes * rows[p] / total : 0;
-            ok = cat::setSegmentUsage(db, p, share, raise) && ok;
+            measured(p, total ? tableBytes * rows[p] / total : 0);
         }
     } else if (hasSegment(db, tableObjn)) {
-        ok = cat::setSegmentUsage(db, tableObjn, tableBytes, raise);
+        measured(tableObjn, tableBytes);
     }
     for (const auto& [index, type] : indexes) {
         int64_t bytes = cat::storedBytes(db, "I" + std::to_string(index));
         // An index-organized table keeps its rows in its primary key index.
         if (type == 4 && parts.empty() && !hasSegment(db, tableObjn)) bytes += tableBytes;
-        ok = cat::setSegmentUsage(db, index, bytes, raise) && ok;
+        measured(index, bytes);
     }
+    connectionState(db).spaceShares[tableObjn] = std::move(shares);
     return ok;
 }
 
 bool chargeTableSpace(sqlite3* db, int64_t tableObjn, int64_t bytes) {
     if (tablePartitions(db, tableObjn).empty() && indexSegments(db, tableObjn).empty())
         return cat::chargeSegment(db, tableObjn, bytes);
+    // Measuring reads every page of the table and its indexes: a change
+    // small against the last measure is shared out in its proportions, so
+    // that bulk loads measure a number of times that grows only with the
+    // logarithm of the table's size.
+    auto& all = connectionState(db).spaceShares;
+    auto it = all.find(tableObjn);
+    if (it != all.end() && it->second.total > 0) {
+        auto& shares = it->second;
+        shares.drift += bytes < 0 ? -bytes : bytes;
+        if (shares.drift * 8 <= shares.total) {
+            bool ok = true;
+            for (const auto& [segment, measured] : shares.segments) {
+                int64_t part = bytes * measured / shares.total;
+                if (part != 0) ok = cat::chargeSegment(db, segment, part) && ok;
+            }
+            return ok;
+        }
+    }
     return measureTableSpace(db, tableObjn, false);
 }
 
