@@ -377,6 +377,7 @@ std::unique_ptr<Statement> compile(SessionContext& session, std::string_view tex
     if (t.is("GRANT") || t.is("REVOKE")) return compileGrant(session, p, binds);
     if (t.is("SET") && p.peek(1).is("ROLE")) return compileSetRole(session, p, binds);
     if (t.is("ANALYZE")) return compileAnalyze(session, p, binds);
+    if (t.is("EXPLAIN")) return compileExplainPlan(session, p, text);
     if (t.is("CREATE") || t.is("DROP") || t.is("ALTER") || t.is("TRUNCATE") || t.is("RENAME") || t.is("COMMENT"))
         return compileDdl(session, p, binds);
     throw OraError(900, "invalid SQL statement", t.kind == Tok::End ? 0 : t.pos);

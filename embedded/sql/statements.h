@@ -32,6 +32,8 @@ public:
     std::string lastRowid() const override { return lastRowid_; }
     const std::vector<int64_t>& objects() const override { return objects_; }
     void setObjects(std::vector<int64_t> objects) { objects_ = std::move(objects); }
+    // The SQLite text a query or DML statement runs; nullptr for the others.
+    virtual const std::string* sqliteText() const { return nullptr; }
 
 protected:
     std::vector<int64_t> objects_;
@@ -62,6 +64,7 @@ public:
     void execute(std::vector<Value>& binds) override;
     bool fetch(std::vector<Value>& row, Value* rowid) override;
     void close() override;
+    const std::string* sqliteText() const override { return &plan_.sql; }
 
 private:
     bool step();
@@ -91,6 +94,7 @@ public:
     DmlStatement(SessionContext& session, StatementType type, int fnCode, std::vector<std::string> binds, DmlPlan plan);
     ~DmlStatement() override;
     void execute(std::vector<Value>& binds) override;
+    const std::string* sqliteText() const override { return &plan_.sql; }
 
 private:
     SessionContext& session_;

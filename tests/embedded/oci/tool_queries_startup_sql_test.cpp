@@ -635,9 +635,18 @@ TEST(ToolQueries, BoundFilters) {
     EXPECT_EQ(r.rows[0][0], "TEXT");
 }
 
+const char* kGetPlan =
+    "select level-1 || '.' || decode(id, 0, optimizer, position) || '   ' ||\n"
+    "lpad(' ', 2*(level-1)) || operation || ' ' || options || ' ' || object_name ||\n"
+    "decode(id, 0, ' Cost = ' || position) \"Query Plan\"\nFrom SYSTEM.Plan_table\n"
+    "START WITH id = 0 AND statement_id =:pid\nCONNECT BY PRIOR id = parent_id AND statement_id =:pid";
+
 // The plan page reads what EXPLAIN PLAN left in the plan table as a tree.
 TEST(ToolQueries, PlanTree) {
     Connection& c = toolQuerySession();
+    std::vector<Bind> pid{Bind::text(":pid", "Orvix")};
+    // Without a plan table the first delete fails and the page creates one.
+    EXPECT_EQ(c.run("delete from SYSTEM.plan_table\nWhere statement_id=:pid", &pid).code, 942);
     c.ok("create table SYSTEM.Plan_table (STATEMENT_ID VARCHAR2(30), TIMESTAMP DATE, REMARKS VARCHAR2(80), "
          "OPERATION VARCHAR2(30), OPTIONS VARCHAR2(30), OBJECT_NODE VARCHAR2(128), OBJECT_OWNER VARCHAR2(30), "
          "OBJECT_NAME VARCHAR2(30), OBJECT_INSTANCE NUMBER, OBJECT_TYPE VARCHAR2(30), OPTIMIZER VARCHAR2(255), "
@@ -653,13 +662,7 @@ TEST(ToolQueries, PlanTree) {
     for (const char* row : rows)
         c.ok(std::string("insert into SYSTEM.plan_table (statement_id, operation, options, object_name, optimizer, "
                          "id, parent_id, position) values (") + row + ")");
-    std::vector<Bind> pid{Bind::text(":pid", "Orvix")};
-    Result r = c.run(
-        "select level-1 || '.' || decode(id, 0, optimizer, position) || '   ' ||\n"
-        "lpad(' ', 2*(level-1)) || operation || ' ' || options || ' ' || object_name ||\n"
-        "decode(id, 0, ' Cost = ' || position) \"Query Plan\"\nFrom SYSTEM.Plan_table\n"
-        "START WITH id = 0 AND statement_id =:pid\nCONNECT BY PRIOR id = parent_id AND statement_id =:pid",
-        &pid);
+    Result r = c.run(kGetPlan, &pid);
     EXPECT_EQ(r.rc, OCI_SUCCESS) << r.message;
     std::vector<std::string> plan;
     for (const auto& row : r.rows) plan.push_back(row[0]);
@@ -669,6 +672,17 @@ TEST(ToolQueries, PlanTree) {
                                               "3.1         INDEX RANGE SCAN EMP2_DEPT_IX"}));
     c.ok("delete from SYSTEM.plan_table\nWhere statement_id=:pid", &pid);
     EXPECT_EQ(c.value("select count(*) from SYSTEM.plan_table"), "1");
+
+    // The page's own statement, then the tree of what the instance will do.
+    Result explained = c.run("EXPLAIN PLAN\nSET STATEMENT_ID ='Orvix'\nINTO SYSTEM.PLAN_TABLE\nFOR\n"
+                             "select ename from app.emp2\nwhere empno = :empno");
+    EXPECT_EQ(explained.rc, OCI_SUCCESS) << explained.message;
+    EXPECT_EQ(explained.functionCode, 27);
+    plan.clear();
+    for (const auto& row : c.run(kGetPlan, &pid).rows) plan.push_back(row[0]);
+    EXPECT_EQ(plan, (std::vector<std::string>{"0.CHOOSE   SELECT STATEMENT   Cost = ",
+                                              "1.1     TABLE ACCESS BY INDEX ROWID EMP2",
+                                              "2.1       INDEX UNIQUE SCAN PK_EMP2"}));
     c.ok("drop table SYSTEM.plan_table");
 }
 
