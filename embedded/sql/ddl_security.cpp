@@ -90,7 +90,7 @@ UserOptions userOptions(Parser& p, bool alter) {
             o.quotas.push_back(q);
         } else if (p.accept("PROFILE")) {
             o.profilePos = p.peek().pos;
-            o.profile = p.identifier(2380, "profile does not exist");
+            o.profile = p.accept("DEFAULT") ? std::string("DEFAULT") : p.identifier(2380, "profile does not exist");
         } else if (p.accept("PASSWORD")) {
             p.expect("EXPIRE", 905, "missing keyword");
             o.expire = 1;
@@ -106,8 +106,11 @@ UserOptions userOptions(Parser& p, bool alter) {
                 if (p.accept("ALL")) o.defaultRoleMode = p.accept("EXCEPT") ? 3 : 1;
                 if (o.defaultRoleMode != 1) {
                     do {
+                        // Role names may be reserved words (CONNECT, RESOURCE).
                         int pos = p.peek().pos;
-                        o.roles.emplace_back(p.identifier(1919, "role does not exist"), pos);
+                        if (p.peek().kind != Tok::Ident && p.peek().kind != Tok::QuotedIdent)
+                            p.fail(1919, "role does not exist");
+                        o.roles.emplace_back(p.next().text, pos);
                     } while (p.acceptOp(","));
                 }
             }
@@ -370,7 +373,11 @@ std::vector<ProfileLimit> profileLimits(Parser& p) {
         int64_t limit;
         if (p.accept("UNLIMITED")) limit = cat::kUnlimited;
         else if (p.accept("DEFAULT")) limit = cat::kDefaultLimit;
-        else if (r->type == 1 && r->number == 4) {
+        else if (r->type == 0 && r->number == 8) {
+            // PRIVATE_SGA n [K | M]
+            limit = sizeInBytes(p, 2377, "invalid resource limit");
+            if (limit <= 0) p.failAt(2377, "invalid resource limit", pos);
+        } else if (r->type == 1 && r->number == 4) {
             // PASSWORD_VERIFY_FUNCTION name | NULL
             if (p.accept("NULL")) limit = cat::kUnlimited;
             else { p.qualifiedName(); limit = cat::kUnlimited; }

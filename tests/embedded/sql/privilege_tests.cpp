@@ -393,6 +393,46 @@ TEST_F(Privileges, ProfilesLimitPasswordLife) {
     EXPECT_EQ(flat(run(*system_, "SELECT profile FROM dba_users WHERE username = 'CLERK'")), "DEFAULT");
 }
 
+// Statements as the user, role and profile editors and the user DDL
+// extraction write them, in the order a DBA would run them.
+const char* const kEditorStatements[] = {
+    "Create User probe Identified By probe\n  Default   Tablespace USERS\n  Temporary Tablespace TEMP\n  Profile DEFAULT",
+    "GRANT CREATE SESSION TO PROBE WITH admin OPTION",
+    "GRANT CONNECT TO PROBE",
+    "GRANT RESOURCE TO PROBE",
+    "Alter User probe\n  QUOTA UNLIMITED on USERS\n  QUOTA 1048576 on TOOLS",
+    "Alter user probe default role CONNECT ,RESOURCE",
+    "Alter user probe Default role all except CONNECT",
+    "Alter User probe identified globally as 'cn=probe'",
+    "Alter User probe identified by newpw",
+    "Alter User probe default tablespace TOOLS",
+    "Create Role prole identified by pw",
+    "Create Role grole identified globally",
+    "Create Profile pp Limit\n     sessions_per_user 5\n     cpu_per_session 100\n     idle_time 30\n"
+    "     composite_limit UNLIMITED\n     private_sga 10K",
+    "Alter Profile pp Limit\n     idle_time 60",
+    "Alter User probe profile pp",
+};
+
+TEST_F(Privileges, EditorStatementsAreAccepted) {
+    for (const char* sql : kEditorStatements) exec(*system_, sql);
+    EXPECT_EQ(flat(run(*system_, "SELECT default_tablespace, temporary_tablespace, profile FROM dba_users "
+                                 "WHERE username = 'PROBE'")),
+              "TOOLS,TEMP,PP");
+    EXPECT_EQ(flat(run(*system_, "SELECT tablespace_name, max_bytes FROM dba_ts_quotas WHERE username = 'PROBE' "
+                                 "ORDER BY 1")),
+              "TOOLS,1048576|USERS,-1");
+    EXPECT_EQ(flat(run(*system_, "SELECT granted_role, default_role FROM dba_role_privs WHERE grantee = 'PROBE' "
+                                 "ORDER BY 1")),
+              "CONNECT,NO|RESOURCE,YES");
+    EXPECT_EQ(flat(run(*system_, "SELECT resource_name, limit FROM dba_profiles WHERE profile = 'PP' AND resource_name "
+                                 "IN ('IDLE_TIME', 'PRIVATE_SGA', 'SESSIONS_PER_USER') ORDER BY 1")),
+              "IDLE_TIME,60|PRIVATE_SGA,10240|SESSIONS_PER_USER,5");
+    EXPECT_EQ(flat(run(*system_, "SELECT role, password_required FROM dba_roles WHERE role IN ('PROLE', 'GROLE') "
+                                 "ORDER BY 1")),
+              "GROLE,GLOBAL|PROLE,YES");
+}
+
 TEST_F(Privileges, DropUserCascadeRemovesHisObjectsAndGrants) {
     exec(*clerk_, "CREATE TABLE notes (n NUMBER PRIMARY KEY)");
     exec(*clerk_, "CREATE VIEW v_notes AS SELECT * FROM notes");
