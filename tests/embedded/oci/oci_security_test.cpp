@@ -185,3 +185,21 @@ TEST(OciProfiles, SessionsPerUser) {
     Connection again;
     EXPECT_EQ(again.logon("CLERK", "Secret1"), OCI_SUCCESS) << again.errorText();
 }
+
+TEST(OciDataFiles, OfflineFileShowsInVDatafile) {
+    freshInstanceDirectory();
+    Connection dba;
+    ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS) << dba.errorText();
+    dba.ok("CREATE TABLESPACE files DATAFILE '/data/files01.dbf' SIZE 1M");
+    const std::string status = "SELECT d.status || ',' || d.enabled || ',' || d.bytes FROM v$datafile d "
+                               "WHERE d.name = '/data/files01.dbf'";
+    EXPECT_EQ(dba.value(status), "ONLINE,READ WRITE,1048576");
+    dba.ok("Alter database datafile '/data/files01.dbf' resize 2M");
+    dba.ok("Alter database datafile '/data/files01.dbf' offline");
+    EXPECT_EQ(dba.value(status), "OFFLINE,DISABLED,2097152");
+    // DBA_DATA_FILES keeps reporting the file as AVAILABLE, as Oracle 8i does.
+    EXPECT_EQ(dba.value("SELECT status FROM dba_data_files WHERE file_name = '/data/files01.dbf'"), "AVAILABLE");
+    dba.ok("Alter database datafile '/data/files01.dbf' online");
+    dba.ok("ALTER TABLESPACE files READ ONLY");
+    EXPECT_EQ(dba.value(status), "ONLINE,READ ONLY,2097152");
+}
