@@ -678,7 +678,9 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             }
         } while (parenthesized && p.acceptOp(","));
     };
-    if (p.accept("ADD")) {
+    if (auto op = parsePartitionOperation(s, p)) {
+        ops.push_back(std::move(op));
+    } else if (p.accept("ADD")) {
         if (p.acceptOp("(")) {
             addElements(true);
             p.expectOp(")", 907, "missing right parenthesis");

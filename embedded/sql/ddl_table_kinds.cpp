@@ -1,6 +1,9 @@
 #include "ddl_table_kinds.h"
 
+#include <cctype>
+
 #include "catalog/dictionary.h"
+#include "compile_parts.h"
 #include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "partitions.h"
@@ -49,6 +52,63 @@ PartitionDef partitionDef(Parser& p, bool range) {
     }
     parsePhysicalAttributes(p, d.attrs);
     return d;
+}
+
+// One partition's catalog rows and segment; returns its name.
+std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, const std::string& tableName, int partType,
+                            int keyColumns, const PartitionDef& d, int number, const PhysicalAttributes& attrs,
+                            int64_t ts) {
+    int64_t pobj = cat::createObject(db, ownerId, tableName, 19);
+    std::string name = d.name.empty() ? "SYS_P" + std::to_string(pobj) : d.name;
+    if (partType == 1) {
+        int commas = 0, depth = 0;
+        for (char ch : d.highValue) {
+            if (ch == '(') ++depth;
+            else if (ch == ')') --depth;
+            else if (ch == ',' && depth == 0) ++commas;
+        }
+        if (commas + 1 > keyColumns)
+            throw OraError(14017, "partition bound list contains too many elements", d.pos);
+        if (commas + 1 < keyColumns)
+            throw OraError(14018, "partition bound list contains too few elements", d.pos);
+    }
+    SqlStmt sub(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?");
+    sub.bind(1, name).bind(2, pobj);
+    sub.run();
+    // The partition's own attributes override the table's (its defaults).
+    PhysicalAttributes a = attrs;
+    const PhysicalAttributes unset;
+    if (!d.attrs.tablespace.empty()) a.tablespace = d.attrs.tablespace;
+    auto take = [](auto& to, const auto& from, const auto& dflt) { if (from != dflt) to = from; };
+    take(a.pctFree, d.attrs.pctFree, unset.pctFree);
+    take(a.pctUsed, d.attrs.pctUsed, unset.pctUsed);
+    take(a.iniTrans, d.attrs.iniTrans, unset.iniTrans);
+    take(a.maxTrans, d.attrs.maxTrans, unset.maxTrans);
+    take(a.initial, d.attrs.initial, unset.initial);
+    take(a.next, d.attrs.next, unset.next);
+    take(a.minExtents, d.attrs.minExtents, unset.minExtents);
+    take(a.maxExtents, d.attrs.maxExtents, unset.maxExtents);
+    take(a.pctIncrease, d.attrs.pctIncrease, unset.pctIncrease);
+    take(a.freelists, d.attrs.freelists, unset.freelists);
+    take(a.freelistGroups, d.attrs.freelistGroups, unset.freelistGroups);
+    take(a.bufferPool, d.attrs.bufferPool, unset.bufferPool);
+    take(a.logging, d.attrs.logging, unset.logging);
+    int64_t pts = a.tablespace.empty() ? ts : tablespaceNumber(db, a.tablespace, ownerId, d.pos);
+    SqlStmt tp(db, "INSERT INTO \"TABPART$\"(\"OBJ#\", \"DATAOBJ#\", \"BO#\", \"PART#\", \"HIBOUNDLEN\", "
+                   "\"HIBOUNDVAL\", \"TS#\", \"FILE#\", \"BLOCK#\", \"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", "
+                   "\"MAXTRANS\", \"FLAGS\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)");
+    tp.bind(1, pobj).bind(2, pobj).bind(3, tableObjn).bind(4, number)
+        .bind(5, static_cast<int64_t>(d.highValue.size()));
+    if (partType == 1) tp.bind(6, d.highValue); else tp.bindNull(6);
+    tp.bind(7, pts).bind(8, a.pctFree).bind(9, a.pctUsed).bind(10, a.iniTrans).bind(11, a.maxTrans)
+        .bind(12, a.logging ? 0 : 4);
+    tp.run();
+    insertSegment(db, pobj, ownerId, pts, 5, a);
+    SqlStmt at(db, "UPDATE \"TABPART$\" SET \"FILE#\" = (SELECT \"FILE#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1), "
+                   "\"BLOCK#\" = (SELECT \"BLOCK#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1) WHERE \"OBJ#\" = ?1");
+    at.bind(1, pobj);
+    at.run();
+    return name;
 }
 
 }  // namespace
@@ -164,60 +224,11 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
     int number = 0;
     std::vector<std::string> names;
     for (const auto& d : k.partitions) {
-        ++number;
-        int64_t pobj = cat::createObject(db, table.ownerId, table.name, 19);
-        std::string name = d.name.empty() ? "SYS_P" + std::to_string(pobj) : d.name;
+        std::string name = insertPartition(db, objn, table.ownerId, table.name, k.partType,
+                                           static_cast<int>(k.partColumns.size()), d, ++number, attrs, ts);
         for (const auto& n : names)
             if (n == name) throw OraError(14006, "invalid partition name", d.pos);
         names.push_back(name);
-        if (k.partType == 1) {
-            int commas = 0, depth = 0;
-            for (char ch : d.highValue) {
-                if (ch == '(') ++depth;
-                else if (ch == ')') --depth;
-                else if (ch == ',' && depth == 0) ++commas;
-            }
-            if (commas + 1 > static_cast<int>(k.partColumns.size()))
-                throw OraError(14017, "partition bound list contains too many elements", d.pos);
-            if (commas + 1 < static_cast<int>(k.partColumns.size()))
-                throw OraError(14018, "partition bound list contains too few elements", d.pos);
-        }
-        SqlStmt sub(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?");
-        sub.bind(1, name).bind(2, pobj);
-        sub.run();
-        // The partition's own attributes override the table's (its defaults).
-        PhysicalAttributes a = attrs;
-        const PhysicalAttributes unset;
-        if (!d.attrs.tablespace.empty()) a.tablespace = d.attrs.tablespace;
-        auto take = [](auto& to, const auto& from, const auto& dflt) { if (from != dflt) to = from; };
-        take(a.pctFree, d.attrs.pctFree, unset.pctFree);
-        take(a.pctUsed, d.attrs.pctUsed, unset.pctUsed);
-        take(a.iniTrans, d.attrs.iniTrans, unset.iniTrans);
-        take(a.maxTrans, d.attrs.maxTrans, unset.maxTrans);
-        take(a.initial, d.attrs.initial, unset.initial);
-        take(a.next, d.attrs.next, unset.next);
-        take(a.minExtents, d.attrs.minExtents, unset.minExtents);
-        take(a.maxExtents, d.attrs.maxExtents, unset.maxExtents);
-        take(a.pctIncrease, d.attrs.pctIncrease, unset.pctIncrease);
-        take(a.freelists, d.attrs.freelists, unset.freelists);
-        take(a.freelistGroups, d.attrs.freelistGroups, unset.freelistGroups);
-        take(a.bufferPool, d.attrs.bufferPool, unset.bufferPool);
-        take(a.logging, d.attrs.logging, unset.logging);
-        int64_t pts = a.tablespace.empty() ? ts : tablespaceNumber(db, a.tablespace, table.ownerId, d.pos);
-        SqlStmt tp(db, "INSERT INTO \"TABPART$\"(\"OBJ#\", \"DATAOBJ#\", \"BO#\", \"PART#\", \"HIBOUNDLEN\", "
-                       "\"HIBOUNDVAL\", \"TS#\", \"FILE#\", \"BLOCK#\", \"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", "
-                       "\"MAXTRANS\", \"FLAGS\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)");
-        tp.bind(1, pobj).bind(2, pobj).bind(3, objn).bind(4, number)
-            .bind(5, static_cast<int64_t>(d.highValue.size()));
-        if (k.partType == 1) tp.bind(6, d.highValue); else tp.bindNull(6);
-        tp.bind(7, pts).bind(8, a.pctFree).bind(9, a.pctUsed).bind(10, a.iniTrans).bind(11, a.maxTrans)
-            .bind(12, a.logging ? 0 : 4);
-        tp.run();
-        insertSegment(db, pobj, table.ownerId, pts, 5, a);
-        SqlStmt at(db, "UPDATE \"TABPART$\" SET \"FILE#\" = (SELECT \"FILE#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1), "
-                       "\"BLOCK#\" = (SELECT \"BLOCK#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1) WHERE \"OBJ#\" = ?1");
-        at.bind(1, pobj);
-        at.run();
     }
     if (k.rowMovement) {
         SqlStmt f(db, "UPDATE \"TAB$\" SET \"FLAGS\" = \"FLAGS\" | ? WHERE \"OBJ#\" = ?");
@@ -225,6 +236,129 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         f.run();
     }
     rebuildPartitionTriggers(db, objn);
+}
+
+namespace {
+
+struct PartitionRef {
+    int64_t objn = 0;
+    int number = 0;
+};
+
+PartitionRef findPartition(sqlite3* db, int64_t tableObjn, const std::string& name, int pos) {
+    SqlStmt f(db, "SELECT tp.\"OBJ#\", tp.\"PART#\" FROM \"TABPART$\" tp JOIN \"OBJ$\" o ON o.\"OBJ#\" = tp.\"OBJ#\" "
+                  "WHERE tp.\"BO#\" = ? AND o.\"SUBNAME\" = ?");
+    f.bind(1, tableObjn).bind(2, name);
+    if (!f.step()) throw OraError(2149, "Specified partition does not exist", pos);
+    return {f.i64(0), static_cast<int>(f.i64(1))};
+}
+
+int partitionType(sqlite3* db, int64_t tableObjn, int pos) {
+    SqlStmt t(db, "SELECT \"PARTTYPE\" FROM \"PARTOBJ$\" WHERE \"OBJ#\" = ?");
+    t.bind(1, tableObjn);
+    if (!t.step()) throw OraError(14501, "object is not partitioned", pos);
+    return static_cast<int>(t.i64(0));
+}
+
+void setPartitionCount(sqlite3* db, int64_t tableObjn) {
+    SqlStmt u(db, "UPDATE \"PARTOBJ$\" SET \"PARTCNT\" = (SELECT COUNT(*) FROM \"TABPART$\" WHERE \"BO#\" = ?1) "
+                  "WHERE \"OBJ#\" = ?1");
+    u.bind(1, tableObjn);
+    u.run();
+}
+
+// The rows of one partition go (DROP and TRUNCATE PARTITION).
+void deletePartitionRows(sqlite3* db, int64_t tableObjn, int64_t partition) {
+    execSql(db, "DELETE FROM " + sqlIdent("T" + std::to_string(tableObjn)) + " WHERE (" +
+                    partitionExpression(db, tableObjn, "") + ") = " + std::to_string(partition));
+}
+
+void addPartition(SessionContext& s, int64_t tableObjn, const PartitionDef& d) {
+    sqlite3* db = s.db();
+    int type = partitionType(db, tableObjn, d.pos);
+    if (type == 1 && d.highValue.empty()) throw OraError(14020, "this physical attribute may not be specified for a table partition", d.pos);
+    auto table = cat::objectById(db, tableObjn);
+    SqlStmt last(db, "SELECT \"HIBOUNDVAL\", \"PART#\" FROM \"TABPART$\" WHERE \"BO#\" = ? ORDER BY \"PART#\" DESC LIMIT 1");
+    last.bind(1, tableObjn);
+    int number = 1;
+    if (last.step()) {
+        number = static_cast<int>(last.i64(1)) + 1;
+        // A new range partition goes above the last one.
+        std::string bound = last.text(0);
+        std::string upper;
+        for (char c : bound) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        bool higher = type != 1 || upper.find("MAXVALUE") == std::string::npos;
+        if (higher && type == 1 && bound.find(',') == std::string::npos && d.highValue.find(',') == std::string::npos &&
+            d.highValue.find("MAXVALUE") == std::string::npos) {
+            SqlStmt cmp(db, "SELECT (" + translateStoredExpr(db, d.highValue, nullptr, "") + ") > (" +
+                                translateStoredExpr(db, bound, nullptr, "") + ")");
+            higher = cmp.step() && cmp.i64(0) == 1;
+        }
+        if (!higher) throw OraError(14074, "partition bound must collate higher than that of the last partition", d.pos);
+    }
+    if (!d.name.empty()) {
+        SqlStmt dup(db, "SELECT 1 FROM \"TABPART$\" tp JOIN \"OBJ$\" o ON o.\"OBJ#\" = tp.\"OBJ#\" "
+                        "WHERE tp.\"BO#\" = ? AND o.\"SUBNAME\" = ?");
+        dup.bind(1, tableObjn).bind(2, d.name);
+        if (dup.step()) throw OraError(14013, "duplicate partition name", d.pos);
+    }
+    SqlStmt def(db, "SELECT IFNULL(\"DEFTS#\", 0), (SELECT COUNT(*) FROM \"PARTCOL$\" WHERE \"OBJ#\" = ?1) "
+                    "FROM \"PARTOBJ$\" WHERE \"OBJ#\" = ?1");
+    def.bind(1, tableObjn);
+    def.step();
+    insertPartition(db, tableObjn, table->ownerId, table->name, type, static_cast<int>(def.i64(1)), d, number,
+                    PhysicalAttributes{}, def.i64(0));
+    setPartitionCount(db, tableObjn);
+    rebuildPartitionTriggers(db, tableObjn);
+}
+
+}  // namespace
+
+std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& p) {
+    if (p.peek().is("ADD") && p.peek(1).is("PARTITION")) {
+        p.next();
+        p.next();
+        PartitionDef d;
+        d.pos = p.peek().pos;
+        if (!p.peek().is("VALUES") && !p.atEnd() && !p.peek().is("TABLESPACE") && !p.peek().is("STORAGE"))
+            d.name = p.identifier(14006, "invalid partition name");
+        if (p.accept("VALUES")) {
+            p.expect("LESS", 905, "missing keyword");
+            p.expect("THAN", 905, "missing keyword");
+            d.highValue = parenthesizedText(p);
+        }
+        parsePhysicalAttributes(p, d.attrs);
+        return [&s, d](int64_t objn) { addPartition(s, objn, d); };
+    }
+    bool drop = p.peek().is("DROP") && p.peek(1).is("PARTITION");
+    bool truncate = p.peek().is("TRUNCATE") && p.peek(1).is("PARTITION");
+    if (!drop && !truncate) return {};
+    p.next();
+    p.next();
+    int pos = p.peek().pos;
+    std::string name = p.identifier(14006, "invalid partition name");
+    bool reuse = false;
+    if (truncate && (p.accept("DROP") || (reuse = p.accept("REUSE")))) p.expect("STORAGE", 905, "missing keyword");
+    return [&s, name, pos, drop, reuse](int64_t objn) {
+        sqlite3* db = s.db();
+        int type = partitionType(db, objn, pos);
+        PartitionRef part = findPartition(db, objn, name, pos);
+        if (!drop) {
+            deletePartitionRows(db, objn, part.objn);
+            if (!reuse) cat::trimSegment(db, part.objn);
+            return;
+        }
+        if (type != 1) throw OraError(14255, "table is not partitioned by Range method", pos);
+        if (tablePartitions(db, objn).size() == 1)
+            throw OraError(14083, "cannot drop the only partition of a partitioned table", pos);
+        deletePartitionRows(db, objn, part.objn);
+        cat::deleteObjectRows(db, part.objn);
+        SqlStmt renumber(db, "UPDATE \"TABPART$\" SET \"PART#\" = \"PART#\" - 1 WHERE \"BO#\" = ? AND \"PART#\" > ?");
+        renumber.bind(1, objn).bind(2, part.number);
+        renumber.run();
+        setPartitionCount(db, objn);
+        rebuildPartitionTriggers(db, objn);
+    };
 }
 
 void dropPartitions(sqlite3* db, int64_t tableObjn) {

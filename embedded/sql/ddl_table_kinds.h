@@ -4,6 +4,7 @@
 // bounds and segments, so that the dictionary describes them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,11 @@ bool parseTableKindClause(Parser& p, TableKind& kind);
 // constraints. ORA-25175 for an index-organized table without a primary key.
 void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& table, const TableKind& kind,
                      const PhysicalAttributes& attrs, int64_t ts);
+
+// ALTER TABLE ... ADD PARTITION, DROP PARTITION (range) and TRUNCATE
+// PARTITION: the operation to run on the table, or an empty function when
+// the next tokens are none of these.
+std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& p);
 
 // Catalog rows of a partitioned table's partitions (before the table goes).
 void dropPartitions(sqlite3* db, int64_t tableObjn);

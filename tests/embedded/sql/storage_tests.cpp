@@ -437,3 +437,51 @@ TEST_F(Storage, EditorStatementsAreAccepted) {
 }
 
 }  // namespace
+
+TEST_F(Storage, PartitionsAddedDroppedAndTruncated) {
+    auto& scott = db.scott();
+    exec(scott, "CREATE TABLE sales (id NUMBER, pad VARCHAR2(300)) PARTITION BY RANGE (id) ("
+                "PARTITION s1 VALUES LESS THAN (100) STORAGE (INITIAL 16K NEXT 16K PCTINCREASE 0), "
+                "PARTITION s2 VALUES LESS THAN (200))");
+    exec(scott, "INSERT INTO sales SELECT ROWNUM, RPAD('p', 300, 'p') FROM emp, emp WHERE ROWNUM < 100");
+    exec(scott, "INSERT INTO sales VALUES (150, 'two')");
+    EXPECT_EQ(fails(scott, "INSERT INTO sales VALUES (250, 'three')").text,
+              "ORA-14400: inserted partition key does not map to any partition");
+    exec(scott, "ALTER TABLE sales ADD PARTITION s3 VALUES LESS THAN (300) TABLESPACE tools");
+    exec(scott, "INSERT INTO sales VALUES (250, 'three')");
+    EXPECT_EQ(one(scott, "SELECT partition_name, partition_position, high_value, tablespace_name FROM user_tab_partitions "
+                         "WHERE table_name = 'SALES' ORDER BY 2"),
+              "S1,1,100,USERS|S2,2,200,USERS|S3,3,300,TOOLS");
+    EXPECT_EQ(one(scott, "SELECT partition_count FROM user_part_tables WHERE table_name = 'SALES'"), "3");
+
+    struct Case {
+        const char* sql;
+        const char* error;
+    } errors[] = {
+        {"ALTER TABLE sales ADD PARTITION s4 VALUES LESS THAN (250)",
+         "ORA-14074: partition bound must collate higher than that of the last partition"},
+        {"ALTER TABLE sales ADD PARTITION s3 VALUES LESS THAN (400)", "ORA-14013: duplicate partition name"},
+        {"ALTER TABLE sales DROP PARTITION nosuch", "ORA-02149: Specified partition does not exist"},
+        {"ALTER TABLE emp TRUNCATE PARTITION s1", "ORA-14501: object is not partitioned"},
+    };
+    for (const auto& c : errors) EXPECT_EQ(fails(scott, c.sql).text, c.error) << c.sql;
+
+    // TRUNCATE PARTITION empties one partition and gives back its extents.
+    EXPECT_GT(std::stoll(one(scott, "SELECT extents FROM user_segments WHERE partition_name = 'S1'")), 1);
+    exec(scott, "ALTER TABLE sales TRUNCATE PARTITION s1");
+    EXPECT_EQ(one(scott, "SELECT COUNT(*), MIN(id) FROM sales"), "2,150");
+    EXPECT_EQ(one(scott, "SELECT extents FROM user_segments WHERE partition_name = 'S1'"), "1");
+    // DROP PARTITION takes its rows and segment; the bounds above keep their rows.
+    exec(scott, "ALTER TABLE sales DROP PARTITION s2");
+    EXPECT_EQ(one(scott, "SELECT id FROM sales"), "250");
+    EXPECT_EQ(one(scott, "SELECT partition_name, partition_position FROM user_tab_partitions WHERE table_name = 'SALES' "
+                         "ORDER BY 2"),
+              "S1,1|S3,2");
+    EXPECT_EQ(one(scott, "SELECT COUNT(*) FROM user_segments WHERE segment_name = 'SALES'"), "2");
+    exec(scott, "INSERT INTO sales VALUES (150, 'now in s3')");  // S3 now takes what S2 took
+    EXPECT_EQ(one(scott, "SELECT COUNT(*) FROM sales"), "2");
+    exec(scott, "ALTER TABLE sales DROP PARTITION s1");
+    EXPECT_EQ(fails(scott, "ALTER TABLE sales DROP PARTITION s3").text,
+              "ORA-14083: cannot drop the only partition of a partitioned table");
+    expectFilesAddUp();
+}
