@@ -72,15 +72,17 @@ int64_t sizeInBytes(Parser& p, int errorCode, const char* message) {
 void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a) {
     for (;;) {
         const Token& t = p.peek();
-        if (t.is("TABLESPACE")) { p.next(); a.tablespace = p.identifier(959, "tablespace does not exist"); }
-        else if (t.is("PCTFREE")) { p.next(); a.pctFree = numberValue(p); }
-        else if (t.is("PCTUSED")) { p.next(); a.pctUsed = numberValue(p); }
-        else if (t.is("INITRANS")) { p.next(); a.iniTrans = numberValue(p); }
-        else if (t.is("MAXTRANS")) { p.next(); a.maxTrans = numberValue(p); }
-        else if (t.is("LOGGING")) { p.next(); a.logging = true; }
-        else if (t.is("NOLOGGING")) { p.next(); a.logging = false; }
-        else if (t.is("CACHE")) { p.next(); a.cache = true; }
-        else if (t.is("NOCACHE")) { p.next(); a.cache = false; }
+        if (t.is("TABLESPACE")) {
+            p.next();
+            a.tablespace = p.identifier(959, "tablespace does not exist");
+            a.given |= a.kTablespace;
+        }
+        else if (t.is("PCTFREE")) { p.next(); a.pctFree = numberValue(p); a.given |= a.kPctFree; }
+        else if (t.is("PCTUSED")) { p.next(); a.pctUsed = numberValue(p); a.given |= a.kPctUsed; }
+        else if (t.is("INITRANS")) { p.next(); a.iniTrans = numberValue(p); a.given |= a.kIniTrans; }
+        else if (t.is("MAXTRANS")) { p.next(); a.maxTrans = numberValue(p); a.given |= a.kMaxTrans; }
+        else if (t.is("LOGGING") || t.is("NOLOGGING")) { a.logging = p.next().is("LOGGING"); a.given |= a.kLogging; }
+        else if (t.is("CACHE") || t.is("NOCACHE")) { a.cache = p.next().is("CACHE"); a.given |= a.kCache; }
         else if (t.is("MONITORING") || t.is("NOMONITORING") || t.is("NOPARALLEL") || t.is("NOCOMPRESS") ||
                  t.is("NOROWDEPENDENCIES") || t.is("COMPUTE") || t.is("STATISTICS") || t.is("NOSORT") ||
                  t.is("REVERSE") || t.is("ONLINE")) { p.next(); }
@@ -93,20 +95,26 @@ void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a) {
             p.expectOp("(", 906, "missing left parenthesis");
             while (!p.peek().isOp(")")) {
                 const Token& o = p.peek();
-                if (o.is("INITIAL")) { p.next(); a.initial = sizeValue(p); }
-                else if (o.is("NEXT")) { p.next(); a.next = sizeValue(p); }
-                else if (o.is("MINEXTENTS")) { p.next(); a.minExtents = numberValue(p); }
+                if (o.is("INITIAL")) { p.next(); a.initial = sizeValue(p); a.given |= a.kInitial; }
+                else if (o.is("NEXT")) { p.next(); a.next = sizeValue(p); a.given |= a.kNext; }
+                else if (o.is("MINEXTENTS")) { p.next(); a.minExtents = numberValue(p); a.given |= a.kMinExtents; }
                 else if (o.is("MAXEXTENTS")) {
                     p.next();
                     if (p.accept("UNLIMITED")) a.maxExtents = 2147483645;
                     else a.maxExtents = numberValue(p);
-                } else if (o.is("PCTINCREASE")) { p.next(); a.pctIncrease = numberValue(p); }
-                else if (o.is("FREELISTS")) { p.next(); a.freelists = numberValue(p); }
-                else if (o.is("FREELIST")) { p.next(); p.expect("GROUPS", 2143, "invalid STORAGE option"); a.freelistGroups = numberValue(p); }
-                else if (o.is("BUFFER_POOL")) {
+                    a.given |= a.kMaxExtents;
+                } else if (o.is("PCTINCREASE")) { p.next(); a.pctIncrease = numberValue(p); a.given |= a.kPctIncrease; }
+                else if (o.is("FREELISTS")) { p.next(); a.freelists = numberValue(p); a.given |= a.kFreelists; }
+                else if (o.is("FREELIST")) {
+                    p.next();
+                    p.expect("GROUPS", 2143, "invalid STORAGE option");
+                    a.freelistGroups = numberValue(p);
+                    a.given |= a.kFreelistGroups;
+                } else if (o.is("BUFFER_POOL")) {
                     p.next();
                     std::string pool = p.identifier(2143, "invalid STORAGE option");
                     a.bufferPool = pool == "KEEP" ? 1 : pool == "RECYCLE" ? 2 : 0;
+                    a.given |= a.kBufferPool;
                 } else if (o.is("OPTIMAL")) { p.next(); if (!p.accept("NULL")) sizeValue(p); }
                 else p.fail(2143, "invalid STORAGE option");
             }

@@ -46,6 +46,13 @@ struct PhysicalAttributes {
     int bufferPool = 0;
     bool logging = true, cache = false;
     int degree = 1;
+    // Which of the above the clause named (bits of Given): ALTER changes only those.
+    enum Given : unsigned {
+        kPctFree = 1, kPctUsed = 2, kIniTrans = 4, kMaxTrans = 8, kLogging = 16, kCache = 32, kInitial = 64,
+        kNext = 128, kMinExtents = 256, kMaxExtents = 512, kPctIncrease = 1024, kFreelists = 2048,
+        kFreelistGroups = 4096, kBufferPool = 8192, kTablespace = 16384
+    };
+    unsigned given = 0;
 };
 void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a);
 // A size: a number with an optional K, M or G suffix, in bytes; the given

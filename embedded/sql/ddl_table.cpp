@@ -234,6 +234,51 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
 
 cat::TableMeta reload(sqlite3* db, int64_t objn) { return cat::loadTable(db, *cat::objectById(db, objn)); }
 
+// ALTER TABLE's physical attributes: only those the statement names change;
+// the rest keep what CREATE or an earlier ALTER gave them.
+void alterTableAttributes(sqlite3* db, int64_t objn, const PhysicalAttributes& a) {
+    using P = PhysicalAttributes;
+    SqlStmt cur(db, "SELECT \"PCTFREE$\", \"PCTUSED$\", \"DATAOBJ#\" FROM \"TAB$\" WHERE \"OBJ#\" = ?");
+    cur.bind(1, objn);
+    if (!cur.step()) return;
+    int64_t pctFree = a.given & P::kPctFree ? a.pctFree : cur.i64(0);
+    int64_t pctUsed = a.given & P::kPctUsed ? a.pctUsed : cur.i64(1);
+    int64_t dataObj = cur.i64(2);
+    if (pctFree + pctUsed > 100) throw OraError(4000, "the sum of PCTUSED and PCTFREE cannot exceed 100");
+    const struct {
+        unsigned bit;
+        const char* table;
+        const char* column;
+        int64_t value;
+    } changes[] = {
+        {P::kPctFree, "TAB$", "PCTFREE$", a.pctFree},
+        {P::kPctUsed, "TAB$", "PCTUSED$", a.pctUsed},
+        {P::kIniTrans, "TAB$", "INITRANS", a.iniTrans},
+        {P::kMaxTrans, "TAB$", "MAXTRANS", a.maxTrans},
+        {P::kNext, "SEG$", "EXTSIZE", std::max<int64_t>(1, (a.next + cat::kBlockSize - 1) / cat::kBlockSize)},
+        {P::kMaxExtents, "SEG$", "MAXEXTS", a.maxExtents},
+        {P::kPctIncrease, "SEG$", "EXTPCT", a.pctIncrease},
+        {P::kFreelists, "SEG$", "LISTS", a.freelists},
+        {P::kBufferPool, "SEG$", "CACHEHINT", a.bufferPool},
+    };
+    for (const auto& c : changes) {
+        if (!(a.given & c.bit)) continue;
+        bool seg = std::string(c.table) == "SEG$";
+        SqlStmt u(db, std::string("UPDATE \"") + c.table + "\" SET \"" + c.column + "\" = ? WHERE " +
+                          (seg ? "\"HWMINCR\"" : "\"OBJ#\"") + " = ?");
+        u.bind(1, c.value).bind(2, seg ? dataObj : objn);
+        u.run();
+    }
+    // TAB$.FLAGS: 8 cached at the hot end of the buffer cache, 32 NOLOGGING.
+    int64_t mask = (a.given & P::kCache ? 8 : 0) | (a.given & P::kLogging ? 32 : 0);
+    if (mask) {
+        int64_t bits = (a.cache ? 8 : 0) | (a.logging ? 0 : 32);
+        SqlStmt u(db, "UPDATE \"TAB$\" SET \"FLAGS\" = (\"FLAGS\" & ~?) | ? WHERE \"OBJ#\" = ?");
+        u.bind(1, mask).bind(2, bits & mask).bind(3, objn);
+        u.run();
+    }
+}
+
 // Adds a constraint to an existing (possibly non-empty) table.
 void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
     sqlite3* db = s.db();
@@ -910,12 +955,9 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             // MOVE, ALLOCATE EXTENT, DEALLOCATE UNUSED and the like are accepted as no-ops.
             while (!p.atEnd() && !p.peek().isOp(";")) p.next();
         } else {
-            ops.push_back([&s, attrs](int64_t objn) {
-                SqlStmt u(s.db(), "UPDATE \"TAB$\" SET \"PCTFREE$\" = ?, \"PCTUSED$\" = ?, \"INITRANS\" = ?, \"MAXTRANS\" = ? "
-                                  "WHERE \"OBJ#\" = ?");
-                u.bind(1, attrs.pctFree).bind(2, attrs.pctUsed).bind(3, attrs.iniTrans).bind(4, attrs.maxTrans).bind(5, objn);
-                u.run();
-            });
+            if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
+                throw OraError(2203, "INITIAL storage options not allowed", before);
+            ops.push_back([&s, attrs](int64_t objn) { alterTableAttributes(s.db(), objn, attrs); });
         }
     }
     p.expectEnd();

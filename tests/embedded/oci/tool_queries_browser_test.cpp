@@ -781,3 +781,70 @@ TEST(ToolQueries, SchemaToolsWithBoundValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The browser's maintenance commands change what its lists and reports
+// show: each statement is followed by the list query that must reflect it.
+// A table of SYSTEM's own keeps the application schema as it was.
+TEST(ToolQueries, SchemaBrowserListsFollowItsCommands) {
+    Connection& c = toolQuerySession();
+    c.run("DROP PUBLIC SYNONYM browser_t");
+    c.run("DROP TABLE system.browser_t");
+    const struct {
+        const char* command;
+        const char* list;
+        const char* expected;  // first column of the list, rows joined by "|"
+    } steps[] = {
+        {"CREATE TABLE system.browser_t (id NUMBER CONSTRAINT browser_t_pk PRIMARY KEY, note VARCHAR2(20), "
+         "extra DATE, CONSTRAINT browser_t_ck CHECK (id > 0))",
+         "select table_name from Sys.DBA_TABLES where owner = 'SYSTEM' and table_name = 'BROWSER_T' "
+         "and rtrim(ltrim(cache)) = 'Y'",
+         ""},
+        {"Alter Table SYSTEM.BROWSER_T Cache",
+         "select   *\nfrom     Sys.DBA_TABLES\nwhere    owner = 'SYSTEM'\nand      rtrim(ltrim(cache)) = 'Y'\n"
+         "and table_name = 'BROWSER_T'",
+         "SYSTEM"},
+        {"Create public synonym BROWSER_T for SYSTEM.BROWSER_T",
+         "Select Object_name, Status\nFrom sys.DBA_objects\nwhere owner = 'PUBLIC'\nand object_type = 'SYNONYM'\n"
+         "And object_name like 'BROWSER%'\nOrder By object_name Asc",
+         "BROWSER_T"},
+        {"Alter Table SYSTEM.BROWSER_T Disable Constraint BROWSER_T_CK",
+         "Select constraint_name from sys.DBA_constraints where owner = 'SYSTEM' and table_name = 'BROWSER_T' "
+         "And Status = 'DISABLED'",
+         "BROWSER_T_CK"},
+        {"Alter Table SYSTEM.BROWSER_T Enable Constraint BROWSER_T_CK",
+         "Select constraint_name from sys.DBA_constraints where owner = 'SYSTEM' and table_name = 'BROWSER_T' "
+         "And Status = 'DISABLED'",
+         ""},
+        {"Alter Table SYSTEM.BROWSER_T Drop Column EXTRA",
+         "select column_name from sys.dba_tab_columns where owner = 'SYSTEM' and table_name = 'BROWSER_T' "
+         "order by column_id",
+         "ID|NOTE"},
+        {"INSERT INTO system.browser_t VALUES (1, 'one')",
+         "Select 'BROWSER_T' , count('x') From SYSTEM.BROWSER_T", "BROWSER_T"},
+        {"Truncate Table SYSTEM.BROWSER_T",
+         "Select count('x') From SYSTEM.BROWSER_T", "0"},
+        {"Analyze Table SYSTEM.BROWSER_T Compute Statistics",
+         "select num_rows from sys.DBA_tables where owner = 'SYSTEM' and table_name = 'BROWSER_T'", "0"},
+        {"Alter Index SYSTEM.BROWSER_T_PK Rebuild",
+         "select i.index_name name, i.status\nFrom SYS.DBA_indexes i\nwhere i.owner = 'SYSTEM'\n"
+         "And i.index_name like 'BROWSER%'\nAnd i.Status = 'VALID'",
+         "BROWSER_T_PK"},
+        {"Drop Public Synonym BROWSER_T",
+         "Select Object_name from sys.DBA_objects where owner = 'PUBLIC' and object_name = 'BROWSER_T'", ""},
+        {"Drop TABLE SYSTEM.BROWSER_T",
+         "Select Object_name from sys.DBA_objects where owner = 'SYSTEM' and object_name like 'BROWSER_T%'", ""},
+    };
+    for (const auto& s : steps) {
+        Result done = c.run(s.command);
+        EXPECT_TRUE(done.rc == OCI_SUCCESS || done.rc == OCI_SUCCESS_WITH_INFO) << s.command << ": " << done.message;
+        Result r = c.run(s.list);
+        EXPECT_TRUE(r.rc == OCI_SUCCESS || r.rc == OCI_NO_DATA) << s.list << ": " << r.message;
+        std::string got;
+        for (const auto& row : r.rows) got += (got.empty() ? "" : "|") + row[0];
+        EXPECT_EQ(got, s.expected) << s.command << "\n  " << s.list;
+    }
+}
+
+}  // namespace

@@ -82,6 +82,31 @@ TEST_F(ReportSql, SequencePseudoColumnsAreHeadedByTheirName) {
     EXPECT_EQ(flat(run(scott(), "SELECT scott.report_seq.CURRVAL FROM dual")), "5");
 }
 
+// The browser's "Cache Table(s)" and the storage scripts alter one attribute
+// at a time; the others keep their values.
+TEST_F(ReportSql, AlterTableChangesOnlyTheNamedAttributes) {
+    run(scott(), "CREATE TABLE attr_t (n NUMBER) PCTFREE 20 PCTUSED 50 INITRANS 3 "
+                 "STORAGE (INITIAL 16K NEXT 16K PCTINCREASE 0 MAXEXTENTS 100)");
+    const char* shape =
+        "SELECT pct_free, pct_used, ini_trans, next_extent, max_extents, pct_increase, LTRIM(cache), logging "
+        "FROM user_tables WHERE table_name = 'ATTR_T'";
+    const std::pair<const char*, const char*> steps[] = {
+        {"ALTER TABLE attr_t CACHE", "20,50,3,16384,100,0,Y,YES"},
+        {"ALTER TABLE attr_t NOCACHE NOLOGGING", "20,50,3,16384,100,0,N,NO"},
+        {"ALTER TABLE attr_t PCTFREE 30 LOGGING STORAGE (NEXT 32K MAXEXTENTS 10)", "30,50,3,32768,10,0,N,YES"},
+        {"ALTER TABLE attr_t INITRANS 4 STORAGE (PCTINCREASE 10)", "30,50,4,32768,10,10,N,YES"},
+    };
+    for (const auto& [sql, expected] : steps) {
+        run(scott(), sql);
+        EXPECT_EQ(flat(run(scott(), shape)), expected) << sql;
+    }
+    EXPECT_EQ(fails(scott(), "ALTER TABLE attr_t STORAGE (INITIAL 1M)").text,
+              "ORA-02203: INITIAL storage options not allowed");
+    EXPECT_EQ(fails(scott(), "ALTER TABLE attr_t PCTUSED 80").text,
+              "ORA-04000: the sum of PCTUSED and PCTFREE cannot exceed 100");
+    EXPECT_EQ(flat(run(scott(), shape)), "30,50,4,32768,10,10,N,YES");
+}
+
 TEST_F(ReportSql, SnapshotViewsHaveTheirColumnsAndNoRows) {
     const char* cols =
         "OWNER,NAME,TABLE_NAME,MASTER_VIEW,MASTER_OWNER,MASTER,MASTER_LINK,CAN_USE_LOG,UPDATABLE,REFRESH_METHOD,"
