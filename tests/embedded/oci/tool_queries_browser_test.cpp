@@ -204,6 +204,27 @@ TEST(ToolQueries, SchemaBrowserReports) {
          "select   OBJECT_TYPE, count(OWNER) OBJECT_COUNT\nfrom     DBA_OBJECTS\nwhere    OWNER = 'APP'\n"
          "group by OBJECT_TYPE",
          "OBJECT_TYPE, OBJECT_COUNT", 5},
+        {"report: objects being used by a user",
+         "select   s.SID,\n         a.TYPE || ' ' || a.OWNER || '.' || a.OBJECT \"Object\",\n"
+         "         s.OSUSER,   s.machine,  s.program\nfrom     sys.v_$session s, sys.v_$access a\n"
+         "where    s.SID = a.SID\nand      s.USERNAME = 'APP'\n--Comment Next line to Exclude System Objects\n"
+         "and   a.OWNER not in ('SYS','SYSTEM')\norder by a.OWNER, a.TYPE, A.OBJECT, s.USERNAME",
+         "SID, Object, OSUSER, MACHINE, PROGRAM", 0},
+        {"report: buffer cache hit ratio of a user",
+         "-- this query sums all sessions for the selected user and shows the avg hit ratio\n"
+         "select   USERNAME,\n         sum(CONSISTENT_GETS) consistent_gets,\n         sum(BLOCK_GETS) block_gets,\n"
+         "         sum(PHYSICAL_READS) physical_reads,\n"
+         "         round(((sum(CONSISTENT_GETS) + sum(BLOCK_GETS) - sum(PHYSICAL_READS)) / "
+         "(sum(CONSISTENT_GETS) + sum(BLOCK_GETS))) * 100, 2) as Hit_ratio\n"
+         "from     sys.v_$session a, sys.v_$sess_io b\nwhere    a.SID = b.SID\n"
+         "and      (CONSISTENT_GETS+BLOCK_GETS) > 0\nand      USERNAME = 'SYSTEM'\ngroup by username",
+         "USERNAME, CONSISTENT_GETS, BLOCK_GETS, PHYSICAL_READS, HIT_RATIO", 1},
+        {"report: buffer cache hit ratios of a user's sessions",
+         "select   a.sid, a.osuser, a.machine,a.program,\n"
+         "         round(((CONSISTENT_GETS+BLOCK_GETS-PHYSICAL_READS) / (CONSISTENT_GETS+BLOCK_GETS))* 100, 2) "
+         "hit_ratio\nfrom     sys.v_$session a, sys.v_$sess_io b\nwhere    a.SID = b.SID\n"
+         "and      (CONSISTENT_GETS+BLOCK_GETS) > 0\nand      USERNAME = 'SYSTEM'\norder by 5",
+         "SID, OSUSER, MACHINE, PROGRAM, HIT_RATIO", 1},
         {"report: tables by index count",
          "select   T.TABLE_NAME, COUNT(I.TABLE_NAME) INDEX_COUNT\nfrom     ALL_TABLES T, ALL_INDEXES I\n"
          "where    T.OWNER = I.TABLE_OWNER (+)\nand      T.TABLE_NAME = I.TABLE_NAME (+)\n"
