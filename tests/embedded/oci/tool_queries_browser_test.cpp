@@ -856,6 +856,20 @@ TEST(ToolQueries, SchemaBrowserListsFollowItsCommands) {
          "Select Object_name from sys.DBA_objects where owner = 'PUBLIC' and object_name = 'BROWSER_T'", ""},
         {"Drop TABLE SYSTEM.BROWSER_T",
          "Select Object_name from sys.DBA_objects where owner = 'SYSTEM' and object_name like 'BROWSER_T%'", ""},
+        {"CREATE TABLESPACE browser_ts DATAFILE 'browser_ts01.dbf' SIZE 1M",
+         "Select tablespace_name\nFrom   Sys.DBA_TABLESPACES\nWhere 1=1\nand status = 'ONLINE'\n"
+         "and tablespace_name like 'BROWSER%'\nOrder By 1",
+         "BROWSER_TS"},
+        {"Alter tablespace BROWSER_TS Offline NORMAL",
+         "Select tablespace_name\nFrom   Sys.DBA_TABLESPACES\nWhere 1=1\nand status = 'OFFLINE'\n"
+         "and tablespace_name like 'BROWSER%'\nOrder By 1",
+         "BROWSER_TS"},
+        {"Alter tablespace BROWSER_TS Online",
+         "Select tablespace_name\nFrom   Sys.DBA_TABLESPACES\nWhere 1=1\nand status = 'OFFLINE'\n"
+         "and tablespace_name like 'BROWSER%'\nOrder By 1",
+         ""},
+        {"Drop Tablespace BROWSER_TS including contents",
+         "Select tablespace_name From Sys.DBA_TABLESPACES Where tablespace_name like 'BROWSER%'", ""},
     };
     for (const auto& s : steps) {
         Result done = c.run(s.command);
