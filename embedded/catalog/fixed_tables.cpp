@@ -1,5 +1,6 @@
 #include "fixed_tables.h"
 
+#include <cctype>
 #include <sstream>
 
 #include "bootstrap_scripts.h"
@@ -91,6 +92,12 @@ const std::vector<FixedTable>& fixedTables() {
         // The session's enabled roles and the system privileges it holds now.
         fixed("X$KZSRO", "KZSROROL N"),
         fixed("X$KZSPR", "KZSPRPRV N"),
+        fixed("X$INDEX_STATS",
+              "HEIGHT N, BLOCKS N, NAME V30, PARTITION_NAME V30, LF_ROWS N, LF_BLKS N, LF_ROWS_LEN N, LF_BLK_LEN N, "
+              "BR_ROWS N, BR_BLKS N, BR_ROWS_LEN N, BR_BLK_LEN N, DEL_LF_ROWS N, DEL_LF_ROWS_LEN N, DISTINCT_KEYS N, "
+              "MOST_REPEATED_KEY N, BTREE_SPACE N, USED_SPACE N, PCT_USED N, ROWS_PER_KEY N, "
+              "BLKS_GETS_PER_ACCESS N, PRE_ROWS N, PRE_ROWS_LEN N"),
+        fixed("X$INDEX_HISTOGRAM", "REPEAT_COUNT N, KEYS_WITH_REPEAT_COUNT N"),
         fixed("X$OPEN_CURSOR", "SADDR R4, SID N, USER_NAME V30, ADDRESS R4, HASH_VALUE N, SQL_TEXT V60"),
         fixed("X$ACCESS", "SID N, OBJN N"),
         fixed("X$OBJECT_CACHE",
@@ -199,6 +206,14 @@ void addPerformanceViews(std::vector<std::string>& s) {
         std::string cols = columnList(*t);
         s.push_back(std::string("CREATE VIEW sys.v_$") + view + " (" + cols + ") AS SELECT " + cols +
                     " FROM sys." + table);
+    }
+    // The session's last validated index; every user may read them.
+    for (const char* t : {"index_stats", "index_histogram"}) {
+        std::string table = std::string("X$") + t;
+        for (auto& ch : table) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        for (const auto& f : fixedTables())
+            if (f.name == table) s.push_back(std::string("CREATE VIEW sys.") + t + " (" + columnList(f) + ") AS SELECT " +
+                                             columnList(f) + " FROM sys." + table);
     }
     s.push_back("CREATE VIEW sys.v_$latchname (LATCH#, NAME) AS SELECT latch#, name FROM sys.x$latch");
     // The instance-wide parameter values are the session's: sessions cannot

@@ -80,6 +80,8 @@ public:
     std::string user() const override { return user_; }
     int64_t uid() const override { return userId_; }
     std::string userenv(const std::string& parameter) const override;
+    void setIndexStructure(IndexStructure structure) override { indexStructure_ = std::move(structure); }
+    IndexStructure indexStructure() const override { return indexStructure_; }
 
     // Every client call that runs SQL is bracketed by these. A statement that
     // fails undoes its own changes and nothing else (Oracle's statement-level
@@ -156,6 +158,7 @@ private:
     std::shared_ptr<LiveInstance> live_;
     std::shared_ptr<SessionState> state_;
     const char* lastChanged_ = nullptr;  // table name of the last row change seen
+    IndexStructure indexStructure_;      // the last index validated
     int64_t txRows_ = 0;                 // row changes of the transaction (redo entries)
     int64_t txPagesBefore_ = 0;          // pages written by the connection when the transaction began
     int64_t callDictionaryReads_ = 0;    // the thread's dictionary reads when the call began

@@ -384,6 +384,18 @@ Rows logRows(Context& c) {
 
 Rows logFileRows(Context& c) { return {{num(1), none(), str(c.live.path() + "-wal")}}; }
 
+Rows indexStatsRows(Context& c) {
+    auto v = c.session.indexStructure();
+    if (v.stats.empty()) return {};
+    return {v.stats};
+}
+
+Rows indexHistogramRows(Context& c) {
+    Rows rows;
+    for (const auto& [repeat, keys] : c.session.indexStructure().histogram) rows.push_back({num(repeat), num(keys)});
+    return rows;
+}
+
 Rows enabledRoleRows(Context& c) {
     Rows rows;
     for (int64_t id : cat::granteesOf(c.db, c.session.userId()))
@@ -405,6 +417,7 @@ const std::map<std::string, Producer>& producers() {
         {"X$SQL", sqlRows},           {"X$SQLAREA", sqlAreaRows},   {"X$SQLTEXT", sqlTextRows},
         {"X$STATNAME", statNameRows}, {"X$SYSSTAT", sysStatRows},   {"X$SESSTAT", sesStatRows},
         {"X$FILEIO", fileIoRows},     {"X$LOG", logRows},           {"X$LOGFILE", logFileRows},
+        {"X$INDEX_STATS", indexStatsRows}, {"X$INDEX_HISTOGRAM", indexHistogramRows},
         {"X$KZSRO", enabledRoleRows}, {"X$KZSPR", sessionPrivilegeRows},
         };
         addCacheProducers(p);

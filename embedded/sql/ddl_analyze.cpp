@@ -63,15 +63,68 @@ int64_t usedBlocks(sqlite3* db, int64_t objn) {
     return std::min<int64_t>(s.i64(1) - 1, (s.i64(0) + cat::kBlockSize - 1) / cat::kBlockSize);
 }
 
-void analyzeIndex(sqlite3* db, const cat::TableMeta& t, int64_t indexObjn, int64_t sample, int64_t now) {
+// The index's key columns, as SQL names of the table's storage.
+std::vector<std::string> keyColumns(sqlite3* db, const cat::TableMeta& t, int64_t indexObjn) {
     std::vector<std::string> cols;
-    {
-        SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
-        c.bind(1, indexObjn);
-        while (c.step())
-            for (const auto& col : t.cols)
-                if (col.intColNo == c.i64(0)) cols.push_back(sqlIdent(col.sqlName));
+    SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
+    c.bind(1, indexObjn);
+    while (c.step())
+        for (const auto& col : t.cols)
+            if (col.intColNo == c.i64(0)) cols.push_back(sqlIdent(col.sqlName));
+    return cols;
+}
+
+// VALIDATE STRUCTURE of an index: its B-tree as the session's INDEX_STATS
+// and INDEX_HISTOGRAM show it. Leaf rows hold the key (each column with a
+// length byte), the 6-byte row id and a 2-byte header; a block keeps 192
+// bytes for its header and transaction slots; branch blocks fan out 256
+// ways, as the statistics of ANALYZE assume.
+void validateIndex(SessionContext& s, const cat::TableMeta& t, int64_t indexObjn, const std::string& name) {
+    sqlite3* db = s.db();
+    const auto cols = keyColumns(db, t, indexObjn);
+    SessionContext::IndexStructure out;
+    std::string list, notAllNull, keyLength;
+    for (const auto& c : cols) {
+        list += (list.empty() ? "" : ", ") + c;
+        notAllNull += (notAllNull.empty() ? "" : " OR ") + c + " IS NOT NULL";
+        keyLength += (keyLength.empty() ? "" : " + ") + ("IFNULL(LENGTH(" + c + "), 0) + 1");
     }
+    int64_t rows = 0, rowsLen = 0, distinct = 0, mostRepeated = 0;
+    if (!cols.empty()) {
+        const std::string from = " FROM " + sqlIdent(t.sqlName) + " WHERE " + notAllNull;
+        rows = scalar(db, "SELECT COUNT(*)" + from);
+        rowsLen = scalar(db, "SELECT IFNULL(SUM(" + keyLength + " + 8), 0)" + from);
+        SqlStmt h(db, "SELECT n, COUNT(*) FROM (SELECT COUNT(*) n" + from + " GROUP BY " + list + ") GROUP BY n ORDER BY n");
+        while (h.step()) {
+            out.histogram.emplace_back(h.i64(0), h.i64(1));
+            distinct += h.i64(1);
+            mostRepeated = std::max(mostRepeated, h.i64(0));
+        }
+    }
+    const int64_t usable = cat::kBlockSize - 192;
+    const int64_t leaves = std::max<int64_t>(1, usedBlocks(db, indexObjn));
+    const int64_t branches = leaves <= 1 ? 0 : (leaves + 255) / 256;
+    const int64_t height = 1 + (leaves <= 1 ? 0 : static_cast<int64_t>(std::ceil(std::log(static_cast<double>(leaves)) / std::log(256.0))));
+    const int64_t branchRows = branches ? leaves - 1 : 0;
+    const int64_t branchLen = rows ? branchRows * (rowsLen / rows + 4) : 0;
+    int64_t blocks = 0;
+    {
+        SqlStmt b(db, "SELECT \"BLOCKS\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
+        b.bind(1, indexObjn);
+        if (b.step()) blocks = b.i64(0);
+    }
+    const int64_t space = (leaves + branches) * usable, used = rowsLen + branchLen;
+    const double perKey = distinct ? static_cast<double>(rows) / static_cast<double>(distinct) : 0;
+    auto n = [](int64_t v) { return Value::integer(v); };
+    out.stats = {n(height), n(blocks), Value::text(name), Value::null(), n(rows), n(leaves), n(rowsLen), n(usable),
+                 n(branchRows), n(branches), n(branchLen), n(usable), n(0), n(0), n(distinct), n(mostRepeated),
+                 n(space), n(used), n(space ? used * 100 / space : 0), Value::real(perKey),
+                 Value::real(static_cast<double>(height) + (perKey + 1) / 2), n(0), n(0)};
+    s.setIndexStructure(std::move(out));
+}
+
+void analyzeIndex(sqlite3* db, const cat::TableMeta& t, int64_t indexObjn, int64_t sample, int64_t now) {
+    const std::vector<std::string> cols = keyColumns(db, t, indexObjn);
     std::string list, notAllNull;
     for (const auto& c : cols) {
         list += (list.empty() ? "" : ", ") + c;
@@ -167,6 +220,7 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
     int pos = p.peek().pos;
     auto name = p.qualifiedName();
     Mode mode;
+    bool validate = false;  // VALIDATE STRUCTURE (not LIST CHAINED ROWS)
     int64_t sample = -1;  // all rows
     if (p.accept("COMPUTE")) { p.expect("STATISTICS", 905, "missing keyword"); mode = Mode::Compute; }
     else if (p.accept("ESTIMATE")) {
@@ -180,7 +234,11 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
             else { p.expect("ROWS", 905, "missing keyword"); sample = static_cast<int64_t>(n); }
         }
     } else if (p.accept("DELETE")) { p.expect("STATISTICS", 905, "missing keyword"); mode = Mode::Delete; }
-    else if (p.accept("VALIDATE")) { p.expect("STRUCTURE", 905, "missing keyword"); mode = Mode::Validate; }
+    else if (p.accept("VALIDATE")) {
+        p.expect("STRUCTURE", 905, "missing keyword");
+        mode = Mode::Validate;
+        validate = true;
+    }
     else if (p.accept("LIST")) {
         // LIST CHAINED ROWS [INTO table]: rows never chain in this storage.
         p.expect("CHAINED", 905, "missing keyword");
@@ -192,10 +250,11 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtUnknown, index ? 63 : 62, binds,
-                                             [&s, name, pos, index, mode, sample](std::vector<Value>&) {
+                                             [&s, name, pos, index, mode, sample, validate](std::vector<Value>&) {
         runDdl(s, [&] {
             sqlite3* db = s.db();
             int64_t tableObjn = 0, indexObjn = 0;
+            std::string indexName;
             if (index) {
                 std::string owner = name.size() > 1 ? name[0] : s.currentSchema();
                 auto ownerId = cat::userIdByName(db, owner);
@@ -203,6 +262,7 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
                 if (!idx) throw OraError(1418, "specified index does not exist", pos);
                 requireOwnerOr(s, idx->ownerId, "ANALYZE ANY", pos);
                 indexObjn = idx->objn;
+                indexName = idx->name;
                 SqlStmt b(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
                 b.bind(1, indexObjn);
                 if (b.step()) tableObjn = b.i64(0);
@@ -213,7 +273,13 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
                 requireOwnerOr(s, obj.ownerId, "ANALYZE ANY", pos);
                 tableObjn = obj.objn;
             }
-            if (mode == Mode::Validate) return;
+            if (mode == Mode::Validate) {
+                if (index && validate) {
+                    auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
+                    validateIndex(s, table, indexObjn, indexName);
+                }
+                return;
+            }
             auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
             if (mode == Mode::Delete) {
                 if (index) clearIndex(db, indexObjn);

@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "orvixdb/types.h"
 
 struct sqlite3;
 
@@ -58,6 +62,16 @@ public:
         (void)includeSelf;
         return false;
     }
+
+    // The structure of the index last validated by the session (ANALYZE
+    // INDEX ... VALIDATE STRUCTURE): the row INDEX_STATS shows and the
+    // (repeat count, keys) pairs INDEX_HISTOGRAM shows.
+    struct IndexStructure {
+        std::vector<Value> stats;
+        std::vector<std::pair<int64_t, int64_t>> histogram;
+    };
+    virtual void setIndexStructure(IndexStructure structure) { (void)structure; }
+    virtual IndexStructure indexStructure() const { return {}; }
 };
 
 }  // namespace orvixdb

@@ -654,3 +654,34 @@ TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
     EXPECT_EQ(dba.value("select count(*) from v$lock where sid = " + sid), "0");
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
+
+TEST_F(OciPerfViews, ValidatingAnIndexFillsTheSessionsIndexStats) {
+    scott.ok("create index emp_deptno_ix on emp (deptno)");
+    struct Case {
+        const char* index;
+        const char* figures;    // name/lf_rows/distinct_keys/most_repeated_key/del_lf_rows
+        const char* histogram;  // repeat_count:keys, ...
+    };
+    const Case cases[] = {
+        {"PK_EMP", "PK_EMP/14/14/1/0", "1:14"},
+        {"EMP_DEPTNO_IX", "EMP_DEPTNO_IX/14/3/6/0", "3:1,5:1,6:1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        scott.ok(std::string("analyze index ") + c.index + " validate structure");
+        EXPECT_EQ(scott.value("select name || '/' || lf_rows || '/' || distinct_keys || '/' || most_repeated_key || "
+                              "'/' || del_lf_rows from index_stats"),
+                  c.figures);
+        EXPECT_EQ(scott.value("select count(*) from index_stats where height >= 1 and used_space <= btree_space "
+                              "and pct_used between 0 and 100"),
+                  "1");
+        Result h = scott.ok("select repeat_count || ':' || keys_with_repeat_count from index_histogram "
+                            "order by repeat_count");
+        std::string joinedRows;
+        for (const auto& row : h.rows) joinedRows += (joinedRows.empty() ? "" : ",") + row[0];
+        EXPECT_EQ(joinedRows, c.histogram);
+    }
+    // They belong to the session that validated.
+    EXPECT_EQ(dba.value("select count(*) from index_stats"), "0");
+    scott.ok("drop index emp_deptno_ix");
+}

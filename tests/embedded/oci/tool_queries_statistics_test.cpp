@@ -428,4 +428,17 @@ TEST(ToolQueries, StructureAnalysisPages) {
     });
 }
 
+TEST(ToolQueries, IndexStoragePage) {
+    // The page validates the index's structure first, then reads what that left.
+    toolQuerySession().ok("Analyze Index APP.PK_EMP2 validate structure");
+    checkToolQueries({
+        {"index statistics", "Select * from sys.index_stats\nwhere name = 'PK_EMP2'",
+         "HEIGHT,BLOCKS,NAME,PARTITION_NAME,LF_ROWS,LF_BLKS,LF_ROWS_LEN,LF_BLK_LEN,BR_ROWS,BR_BLKS,BR_ROWS_LEN,"
+         "BR_BLK_LEN,DEL_LF_ROWS,DEL_LF_ROWS_LEN,DISTINCT_KEYS,MOST_REPEATED_KEY,BTREE_SPACE,USED_SPACE,PCT_USED,"
+         "ROWS_PER_KEY,BLKS_GETS_PER_ACCESS,PRE_ROWS,PRE_ROWS_LEN",
+         1},
+        {"index histogram", "Select * from sys.index_histogram", "REPEAT_COUNT,KEYS_WITH_REPEAT_COUNT", 1},
+    });
+}
+
 }  // namespace
