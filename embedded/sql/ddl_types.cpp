@@ -57,7 +57,7 @@ void writeType(sqlite3* db, int64_t objn, const std::vector<Attribute>& attrs, c
         if (character) { i.bind(8, 31); i.bind(9, 1); } else { i.bindNull(8); i.bindNull(9); }
         i.run();
     }
-    // The specification's text, as the source views show it.
+    // The type's declaration text, as the source views show it.
     SqlStmt d(db, "DELETE FROM \"SOURCE$\" WHERE \"OBJ#\" = ?");
     d.bind(1, objn);
     d.run();

@@ -286,7 +286,7 @@ TEST(ToolQueries, CodeViewTriggerDdl) {
     const std::string typeBody = sourceWith("and type = 'TYPE BODY'");
     checkToolQueries({
         {"stored source", procedure.c_str(), "TEXT", 0},
-        {"package specification source", package.c_str(), "TEXT", 0},
+        {"package declaration source", package.c_str(), "TEXT", 0},
         {"package body source", body.c_str(), "TEXT", 0},
         {"type source", type.c_str(), "TEXT", 0},
         {"type body source", typeBody.c_str(), "TEXT", 0},
