@@ -484,8 +484,57 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
                 });
             });
         }
-        if (p.accept("INDEX") || p.accept("VIEW")) {
-            // REBUILD, COMPILE, storage changes: nothing to do on this storage.
+        if (p.accept("INDEX")) {
+            // Physical attributes of an index: INITRANS, MAXTRANS and STORAGE.
+            int pos = p.peek().pos;
+            auto parts = p.qualifiedName();
+            PhysicalAttributes attrs;
+            int at = p.peek().pos;
+            parsePhysicalAttributes(p, attrs);
+            if (attrs.given == 0) {
+                // REBUILD, COALESCE and the like: nothing to do on this storage.
+                while (!p.atEnd() && !p.peek().isOp(";")) p.next();
+                p.expectEnd();
+                return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
+            }
+            {
+                // PCTFREE and TABLESPACE take a REBUILD; a built segment keeps its first extent.
+                if (attrs.given & (attrs.kPctFree | attrs.kPctUsed | attrs.kTablespace))
+                    throw OraError(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option", at);
+                if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
+                    throw OraError(2203, "INITIAL storage options not allowed", at);
+                p.expectEnd();
+                return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [&s, parts, pos, attrs](std::vector<Value>&) {
+                    runDdl(s, [&] {
+                        sqlite3* db = s.db();
+                        std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
+                        auto ownerId = cat::userIdByName(db, owner);
+                        auto idx = ownerId ? cat::findIndex(db, *ownerId, parts.back()) : std::nullopt;
+                        if (!idx || parts.size() > 2) throw OraError(1418, "specified index does not exist", pos);
+                        if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
+                            throw OraError(1031, "insufficient privileges", pos);
+                        const struct {
+                            unsigned bit;
+                            const char* column;
+                            int64_t value;
+                        } changes[] = {{attrs.kIniTrans, "INITRANS", attrs.iniTrans},
+                                       {attrs.kMaxTrans, "MAXTRANS", attrs.maxTrans}};
+                        for (const auto& c : changes) {
+                            if (!(attrs.given & c.bit)) continue;
+                            SqlStmt u(db, std::string("UPDATE \"IND$\" SET \"") + c.column + "\" = ? WHERE \"OBJ#\" = ?");
+                            u.bind(1, c.value).bind(2, idx->objn);
+                            u.run();
+                        }
+                        SqlStmt d(db, "SELECT \"DATAOBJ#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
+                        d.bind(1, idx->objn);
+                        if (d.step() && !d.isNull(0)) alterSegmentStorage(db, d.i64(0), attrs);
+                        cat::touchObject(db, idx->objn);
+                    });
+                });
+            }
+        }
+        if (p.accept("VIEW")) {
+            // COMPILE: views are always valid here.
             while (!p.atEnd() && !p.peek().isOp(";")) p.next();
             p.expectEnd();
             return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
@@ -511,7 +560,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
     if (p.accept("VIEW")) return compileCreateView(s, p, binds, orReplace, force);
     if (!temporary && p.accept("TYPE")) return compileCreateType(s, p, binds, orReplace);
     if (p.accept("UNIQUE")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, true); }
-    if (p.accept("BITMAP")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, false); }
+    if (p.accept("BITMAP")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, false, true); }
     if (p.accept("INDEX")) return compileCreateIndex(s, p, binds, false);
     if (p.accept("SEQUENCE")) {
         auto target = targetName(s, p, "SEQUENCE");

@@ -159,6 +159,26 @@ void insertSegment(sqlite3* db, int64_t objn, int64_t ownerId, int64_t ts, int t
     u.run();
 }
 
+void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a) {
+    auto blocks = [](int64_t bytes) { return std::max<int64_t>(1, (bytes + cat::kBlockSize - 1) / cat::kBlockSize); };
+    const struct {
+        unsigned bit;
+        const char* column;
+        int64_t value;
+    } changes[] = {
+        {a.kNext, "EXTSIZE", blocks(a.next)},           {a.kMinExtents, "MINEXTS", std::max<int64_t>(1, a.minExtents)},
+        {a.kMaxExtents, "MAXEXTS", a.maxExtents},       {a.kPctIncrease, "EXTPCT", a.pctIncrease},
+        {a.kFreelists, "LISTS", a.freelists},           {a.kFreelistGroups, "GROUPS", a.freelistGroups},
+        {a.kBufferPool, "CACHEHINT", a.bufferPool},
+    };
+    for (const auto& c : changes) {
+        if (!(a.given & c.bit)) continue;
+        SqlStmt u(db, std::string("UPDATE \"SEG$\" SET \"") + c.column + "\" = ? WHERE \"HWMINCR\" = ?");
+        u.bind(1, c.value).bind(2, dataObj);
+        u.run();
+    }
+}
+
 void insertColumn(sqlite3* db, int64_t objn, int colNo, int intColNo, const ColumnSpec& c) {
     SqlStmt s(db,
               "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", \"TYPE#\", "

@@ -55,6 +55,12 @@ struct PhysicalAttributes {
     unsigned given = 0;
 };
 void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a);
+// ALTER INDEX: writes the STORAGE values the statement named into the
+// segment of the given data object.
+void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a);
+// ALTER TABLE/INDEX: writes the STORAGE values the statement named into the
+// segment of the given data object.
+void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a);
 // A size: a number with an optional K, M or G suffix, in bytes; the given
 // error when no number comes next.
 int64_t sizeInBytes(Parser& p, int errorCode, const char* message);

@@ -372,12 +372,15 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
             }
             {
-                // REFERENCES on the whole table or on each key column.
+                // REFERENCES on the whole table or on each key column. The key belongs
+                // to the table's owner, so the owner needs it, whoever runs the statement.
                 std::vector<int> keyColNos;
                 for (int ic : key->cols)
                     for (const auto& pc : parent.cols)
                         if (pc.intColNo == ic) keyColNos.push_back(pc.colNo);
-                r.requireColumnPrivilege(parentObj, cat::kPrivReferences, keyColNos, def.refPos);
+                std::string ownerName = cat::userNameById(db, t.ownerId);
+                Resolver owner(db, ownerName, t.ownerId, ownerName, {});
+                owner.requireColumnPrivilege(parentObj, cat::kPrivReferences, keyColNos, def.refPos);
             }
             if (key->cols.size() != c.cols.size())
                 throw OraError(2256, "number of referencing columns must match referenced columns", def.pos);
@@ -591,7 +594,7 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
 }
 
 std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
-                                              bool unique) {
+                                              bool unique, bool bitmap) {
     auto target = targetName(s, p, "INDEX");
     p.expect("ON", 969, "missing ON keyword");
     int tablePos = p.peek().pos;
@@ -600,7 +603,7 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
     PhysicalAttributes attrs;
     parsePhysicalAttributes(p, attrs);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtCreate, 20, binds, [&s, target, table, tablePos, cols, attrs, unique](std::vector<Value>&) {
+    return std::make_unique<ActionStatement>(kStmtCreate, 20, binds, [&s, target, table, tablePos, cols, attrs, unique, bitmap](std::vector<Value>&) {
         precheckTemporaryTable(s, table, tablePos);
         runDdl(s, [&] {
             sqlite3* db = s.db();
@@ -613,7 +616,12 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
             checkTemporaryTableFree(s, t.objn, tablePos);
             std::vector<int> ic;
             for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
-            createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
+            int64_t objn = createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
+            if (bitmap) {
+                SqlStmt u(db, "UPDATE \"IND$\" SET \"TYPE#\" = 2 WHERE \"OBJ#\" = ?");
+                u.bind(1, objn);
+                u.run();
+            }
         });
     });
 }

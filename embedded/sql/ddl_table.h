@@ -15,7 +15,7 @@ namespace orvixdb::sql {
 std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
                                               bool temporary = false);
 std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
-                                              bool unique);
+                                              bool unique, bool bitmap = false);
 std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 // Drops a table with its indexes, constraints and storage.

@@ -49,7 +49,10 @@ const cat::Rights& Resolver::rights() {
 namespace {
 // The ANY system privilege that stands in for an object privilege.
 const char* anyPrivilegeFor(int objType, int objectPrivilege) {
-    if (objType == cat::kObjSequence) return objectPrivilege == cat::kPrivSelect ? "SELECT ANY SEQUENCE" : nullptr;
+    if (objType == cat::kObjSequence)
+        return objectPrivilege == cat::kPrivSelect  ? "SELECT ANY SEQUENCE"
+               : objectPrivilege == cat::kPrivAlter ? "ALTER ANY SEQUENCE"
+                                                    : nullptr;
     switch (objectPrivilege) {
         case cat::kPrivSelect: return "SELECT ANY TABLE";
         case cat::kPrivInsert: return "INSERT ANY TABLE";
