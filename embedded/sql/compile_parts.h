@@ -19,6 +19,8 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
 std::unique_ptr<Statement> compileSecurityDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 // CREATE [TEMPORARY], ALTER and DROP TABLESPACE; nullptr for other statements.
 std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
+// CREATE and DROP [PUBLIC] DATABASE LINK; nullptr for other statements.
+std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileGrant(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileSetRole(SessionContext& s, Parser& p, const std::vector<std::string>& binds);

@@ -457,6 +457,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
     const Token& first = p.peek();
     if (auto st = compileSecurityDdl(s, p, binds)) return st;
     if (auto st = compileTablespaceDdl(s, p, binds)) return st;
+    if (auto st = compileLinkDdl(s, p, binds)) return st;
     if (first.is("DROP") && p.peek(1).is("TYPE")) return compileDropType(s, p, binds);
     if (first.is("DROP")) return compileDrop(s, p, binds);
     if (first.is("TRUNCATE")) return compileTruncate(s, p, binds);

@@ -281,6 +281,7 @@ std::unique_ptr<Statement> dropUser(SessionContext& s, Parser& p, const std::vec
         for (const char* sql : {"DELETE FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ?",
                                 "DELETE FROM \"OBJAUTH$\" WHERE \"GRANTEE#\" = ? OR \"GRANTOR#\" = ?",
                                 "DELETE FROM \"DEFROLE$\" WHERE \"USER#\" = ?", "DELETE FROM \"TSQ$\" WHERE \"USER#\" = ?",
+                                "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ?",
                                 "DELETE FROM \"USER$\" WHERE \"USER#\" = ?"}) {
             SqlStmt d(db, sql);
             d.bind(1, uid);

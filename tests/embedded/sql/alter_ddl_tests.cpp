@@ -158,4 +158,41 @@ TEST_F(Alter, DbaWorksOnAnotherUsersObjects) {
     EXPECT_EQ(fails(*system_, "ALTER USER edu DEFAULT ROLE dba").text, "ORA-01955: DEFAULT ROLE 'DBA' not granted to user");
 }
 
+TEST_F(Alter, DatabaseLinksAreKeptInTheDictionary) {
+    exec(*system_, "GRANT CREATE DATABASE LINK TO scott");
+    auto& scott = db.connect("SCOTT");
+    exec(scott, "Create database link EDLINK\n  Connect to scott identified by tiger\n  using 'ORCL'");
+    exec(*system_, "Create public database link SALES.WORLD\n  Connect to app identified by \"Secret\"\n  using 'sales'");
+    exec(*system_, "CREATE DATABASE LINK plain");
+    const char* links = "Select u.name owner_name, l.name db_link_name, l.userid, l.host, l.password "
+                        "From sys.link$ l, sys.user$ u Where u.name in ('PUBLIC', 'SCOTT') and l.owner# = u.user# "
+                        "order by 1, 2";
+    EXPECT_EQ(sys(links), "PUBLIC,SALES.WORLD,APP,sales,Secret|SCOTT,EDLINK,SCOTT,ORCL,TIGER");
+    EXPECT_EQ(sys("SELECT owner, db_link, username, host FROM dba_db_links ORDER BY 1, 2"),
+              "PUBLIC,SALES.WORLD,APP,sales|SCOTT,EDLINK,SCOTT,ORCL|SYSTEM,PLAIN,NULL,NULL");
+    EXPECT_EQ(flat(run(scott, "SELECT db_link, username, password, host FROM user_db_links")), "EDLINK,SCOTT,TIGER,ORCL");
+    EXPECT_EQ(flat(run(scott, "SELECT owner, db_link FROM all_db_links ORDER BY 1")), "PUBLIC,SALES.WORLD|SCOTT,EDLINK");
+
+    const struct {
+        SessionContext* session;
+        const char* statement;
+        const char* error;
+    } errors[] = {
+        {&scott, "CREATE DATABASE LINK edlink USING 'x'", "ORA-02011: duplicate database link name"},
+        {&scott, "CREATE PUBLIC DATABASE LINK pub USING 'x'", "ORA-01031: insufficient privileges"},
+        {&scott, "DROP PUBLIC DATABASE LINK sales.world", "ORA-01031: insufficient privileges"},
+        {&scott, "DROP DATABASE LINK nolink", "ORA-02024: database link not found"},
+        {&db.scott(), "DROP DATABASE LINK plain", "ORA-02024: database link not found"},
+    };
+    for (const auto& e : errors) EXPECT_EQ(fails(*e.session, e.statement).text, e.error) << e.statement;
+
+    // Saving an existing link drops it and creates it again.
+    exec(scott, "Drop Database Link EDLINK");
+    exec(scott, "Create database link EDLINK\n  Connect to scott identified by lion\n  using 'ORCL2'");
+    EXPECT_EQ(flat(run(scott, "SELECT db_link, password, host FROM user_db_links")), "EDLINK,LION,ORCL2");
+    exec(*system_, "Drop Public Database Link SALES.WORLD");
+    exec(*system_, "DROP USER scott CASCADE");
+    EXPECT_EQ(sys("SELECT owner, db_link FROM dba_db_links"), "SYSTEM,PLAIN");
+}
+
 }  // namespace

@@ -1,0 +1,107 @@
+// CREATE and DROP [PUBLIC] DATABASE LINK: rows of LINK$. The instance keeps
+// the definition (name, user, password, connect string) for the dictionary;
+// statements do not reach through a link.
+#include "catalog/dictionary.h"
+#include "catalog/sqlite_util.h"
+#include "compile_parts.h"
+#include "ddl_support.h"
+#include "statements.h"
+
+namespace orvixdb::sql {
+
+namespace {
+
+// A link name: an identifier with optional .domain parts and an @qualifier.
+std::string linkName(Parser& p) {
+    std::string name = p.identifier(2010, "missing host connect string");
+    for (;;) {
+        if (p.peek().isOp(".") && (p.peek(1).kind == Tok::Ident || p.peek(1).kind == Tok::QuotedIdent)) {
+            p.next();
+            name += "." + p.next().text;
+        } else if (p.peek().isOp("@") && (p.peek(1).kind == Tok::Ident || p.peek(1).kind == Tok::QuotedIdent)) {
+            p.next();
+            name += "@" + p.next().text;
+        } else {
+            return name;
+        }
+    }
+}
+
+// A user or password after CONNECT TO / IDENTIFIED BY: unquoted words are
+// kept as the server folds them, quoted ones as written.
+std::string credential(Parser& p, int code, const char* message) {
+    const Token& t = p.peek();
+    if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent && t.kind != Tok::Number) p.fail(code, message);
+    return p.next().text;
+}
+
+bool linkExists(sqlite3* db, int64_t owner, const std::string& name) {
+    SqlStmt s(db, "SELECT 1 FROM \"LINK$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?");
+    s.bind(1, owner).bind(2, name);
+    return s.step();
+}
+
+}  // namespace
+
+std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+    bool create = p.peek().is("CREATE");
+    if (!create && !p.peek().is("DROP")) return nullptr;
+    int at = 1;
+    if (create && p.peek(at).is("SHARED")) ++at;
+    bool isPublic = p.peek(at).is("PUBLIC");
+    if (isPublic) ++at;
+    if (!p.peek(at).is("DATABASE") || !p.peek(at + 1).is("LINK")) return nullptr;
+    for (int i = 0; i < at + 2; ++i) p.next();
+    int pos = p.peek().pos;
+    std::string name = linkName(p);
+
+    if (!create) {
+        p.expectEnd();
+        return std::make_unique<ActionStatement>(kStmtDrop, 43, binds, [&s, name, pos, isPublic](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                if (isPublic) requireSystemPrivilege(s, "DROP PUBLIC DATABASE LINK", pos);
+                int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
+                if (!linkExists(db, owner, name)) throw OraError(2024, "database link not found", pos);
+                SqlStmt d(db, "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?");
+                d.bind(1, owner).bind(2, name);
+                d.run();
+            });
+        });
+    }
+
+    bool hasUser = false;
+    std::string user, password, host;
+    if (p.accept("CONNECT")) {
+        p.expect("TO", 905, "missing keyword");
+        if (!p.accept("CURRENT_USER")) {
+            hasUser = true;
+            user = credential(p, 1935, "missing user or role name");
+            p.expect("IDENTIFIED", 905, "missing keyword");
+            p.expect("BY", 905, "missing keyword");
+            password = credential(p, 988, "missing or invalid password(s)");
+        }
+    }
+    if (p.accept("USING")) {
+        if (p.peek().kind != Tok::String) p.fail(2010, "missing host connect string");
+        host = p.next().text;
+    }
+    p.expectEnd();
+    return std::make_unique<ActionStatement>(kStmtCreate, 42, binds,
+                                             [&s, name, pos, isPublic, hasUser, user, password, host](std::vector<Value>&) {
+        runDdl(s, [&] {
+            sqlite3* db = s.db();
+            requireSystemPrivilege(s, isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK", pos);
+            int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
+            if (linkExists(db, owner, name)) throw OraError(2011, "duplicate database link name", pos);
+            SqlStmt i(db, "INSERT INTO \"LINK$\"(\"OWNER#\", \"NAME\", \"CTIME\", \"HOST\", \"USERID\", \"PASSWORD\", "
+                          "\"FLAG\") VALUES (?, ?, ?, ?, ?, ?, 0)");
+            i.bind(1, owner).bind(2, name).bind(3, cat::nowSeconds());
+            if (host.empty()) i.bindNull(4); else i.bind(4, host);
+            if (hasUser) i.bind(5, user).bind(6, password); else { i.bindNull(5); i.bindNull(6); }
+            i.run();
+        });
+    });
+}
+
+}  // namespace orvixdb::sql
