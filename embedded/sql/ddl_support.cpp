@@ -148,6 +148,18 @@ void insertSegment(sqlite3* db, int64_t objn, int64_t ownerId, int64_t ts, int t
     st.minExtents = std::max<int64_t>(1, a.minExtents);
     st.maxExtents = a.maxExtents;
     st.pctIncrease = a.pctIncrease;
+    // What the STORAGE clause leaves out comes from the tablespace's DEFAULT STORAGE.
+    SqlStmt d(db, "SELECT \"DFLINIT\", \"DFLINCR\", \"DFLMINEXT\", \"DFLMAXEXT\", \"DFLEXTPCT\" FROM \"TS$\" "
+                  "WHERE \"TS#\" = ?");
+    d.bind(1, ts);
+    if (d.step()) {
+        using P = PhysicalAttributes;
+        if (!(a.given & P::kInitial)) st.initialBlocks = std::max<int64_t>(1, d.i64(0));
+        if (!(a.given & P::kNext)) st.nextBlocks = std::max<int64_t>(1, d.i64(1));
+        if (!(a.given & P::kMinExtents)) st.minExtents = std::max<int64_t>(1, d.i64(2));
+        if (!(a.given & P::kMaxExtents)) st.maxExtents = d.i64(3);
+        if (!(a.given & P::kPctIncrease)) st.pctIncrease = d.i64(4);
+    }
     st.freelists = a.freelists;
     st.freelistGroups = a.freelistGroups;
     st.bufferPool = a.bufferPool;

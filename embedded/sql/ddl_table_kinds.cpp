@@ -93,6 +93,7 @@ std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, con
     take(a.freelistGroups, d.attrs.freelistGroups, unset.freelistGroups);
     take(a.bufferPool, d.attrs.bufferPool, unset.bufferPool);
     take(a.logging, d.attrs.logging, unset.logging);
+    a.given |= d.attrs.given;
     int64_t pts = a.tablespace.empty() ? ts : tablespaceNumber(db, a.tablespace, ownerId, d.pos);
     SqlStmt tp(db, "INSERT INTO \"TABPART$\"(\"OBJ#\", \"DATAOBJ#\", \"BO#\", \"PART#\", \"HIBOUNDLEN\", "
                    "\"HIBOUNDVAL\", \"TS#\", \"FILE#\", \"BLOCK#\", \"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", "

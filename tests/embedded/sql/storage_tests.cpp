@@ -44,6 +44,19 @@ TEST_F(Storage, FreshInstanceHasTheStandardTablespaces) {
     expectFilesAddUp();
 }
 
+TEST_F(Storage, WhatTheClauseLeavesOutComesFromTheTablespaceDefaults) {
+    auto& scott = db.scott();
+    exec(*system_, "ALTER TABLESPACE users DEFAULT STORAGE (INITIAL 24K NEXT 40K MINEXTENTS 1 MAXEXTENTS 99 "
+                   "PCTINCREASE 0)");
+    exec(scott, "CREATE TABLE plain (id NUMBER)");
+    exec(scott, "CREATE TABLE partly (id NUMBER) STORAGE (NEXT 16K MAXEXTENTS UNLIMITED)");
+    exec(scott, "CREATE INDEX partly_ix ON partly (id) TABLESPACE indx");
+    EXPECT_EQ(one(scott, "SELECT segment_name, initial_extent, next_extent, min_extents, max_extents, pct_increase "
+                         "FROM user_segments WHERE segment_name IN ('PLAIN', 'PARTLY', 'PARTLY_IX') ORDER BY 1"),
+              "PARTLY,24576,16384,1,2147483645,0|PARTLY_IX,65536,65536,1,505,50|PLAIN,24576,40960,1,99,0");
+    expectFilesAddUp();
+}
+
 TEST_F(Storage, ExtentsFollowTheStorageClauseAndGrowWithRows) {
     auto& scott = db.scott();
     exec(scott, "CREATE TABLE big (id NUMBER, pad VARCHAR2(400)) "
