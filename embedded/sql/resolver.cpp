@@ -78,24 +78,23 @@ bool Resolver::canAccess(const cat::ObjectMeta& o) {
     return r.hasAnyOn(o.objn);
 }
 
-void Resolver::requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, int pos) {
-    if (o.ownerId == ctxUserId_) return;
+bool Resolver::holdsOnObject(const cat::ObjectMeta& o, int objectPrivilege) {
+    if (o.ownerId == ctxUserId_) return true;
     const auto& r = rights();
-    if (r.isSys()) return;
+    if (r.isSys()) return true;
     const char* any = anyPrivilegeFor(o.type, objectPrivilege);
-    if (any && r.has(any)) return;
-    if (r.hasOn(o.objn, objectPrivilege)) return;
-    throw OraError(1031, "insufficient privileges", pos);
+    if (any && r.has(any)) return true;
+    return r.hasOn(o.objn, objectPrivilege);
+}
+
+void Resolver::requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, int pos) {
+    if (!holdsOnObject(o, objectPrivilege)) throw OraError(1031, "insufficient privileges", pos);
 }
 
 void Resolver::requireColumnPrivilege(const cat::ObjectMeta& o, int objectPrivilege, const std::vector<int>& colNos,
                                       int pos) {
-    if (o.ownerId == ctxUserId_) return;
+    if (holdsOnObject(o, objectPrivilege)) return;
     const auto& r = rights();
-    if (r.isSys()) return;
-    const char* any = anyPrivilegeFor(o.type, objectPrivilege);
-    if (any && r.has(any)) return;
-    if (r.hasOn(o.objn, objectPrivilege)) return;
     bool all = !colNos.empty();
     for (int c : colNos) all = all && r.hasOnColumn(o.objn, objectPrivilege, c);
     if (all) return;

@@ -47,6 +47,8 @@ public:
     // The object is visible to whoever's names apply now: owned, PUBLIC's,
     // covered by an ANY privilege or by some object privilege.
     bool canAccess(const cat::ObjectMeta& o);
+    // The privilege on the whole object: owner, SYS, the ANY privilege or a grant.
+    bool holdsOnObject(const cat::ObjectMeta& o, int objectPrivilege);
     // ORA-01031 unless the current context holds the object privilege (or
     // the matching ANY system privilege).
     void requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, int pos);
