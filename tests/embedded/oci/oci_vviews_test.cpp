@@ -50,6 +50,18 @@ std::string joined(const std::vector<Column>& cols) {
     return out;
 }
 
+// Kills and waits for a forked child still running when a test ends, so a
+// failed check never leaves it waiting.
+struct ChildReaper {
+    pid_t pid;
+    ~ChildReaper() {
+        if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
 std::string processName() {
     std::ifstream in("/proc/self/comm");
     std::string name;
@@ -374,15 +386,7 @@ TEST_F(OciPerfViews, SessionsOfAnotherProcessShowWithTheirOwnSid) {
         if (read(done[0], &byte, 1) != 1) _exit(1);
         _exit(0);
     }
-    struct Reap {  // a failed check must not leave the child waiting
-        pid_t pid;
-        ~Reap() {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap{pid};
+    ChildReaper reap{pid};
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
@@ -610,15 +614,7 @@ TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
         c.rollback();
         _exit(0);
     }
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    } reap{pid};
+    ChildReaper reap{pid};
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     ASSERT_EQ(byte, 'y');
