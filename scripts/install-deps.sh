@@ -3,10 +3,10 @@
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-charts-dev libgl1-mesa-dev
-  libsqlite3-dev sqlite3 libxlsxwriter-dev
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl1-mesa-dev
+  libsqlite3-dev sqlite3 libxlsxwriter-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth unzip
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -20,6 +20,10 @@ QByteArray unzipMember(const QString &zip, const QString &member)
 {
     QProcess p;
     p.start(QStringLiteral(ORVIX_UNZIP), {QStringLiteral("-p"), zip, member});
+    if (!p.waitForStarted(10000)) {
+        ADD_FAILURE() << "cannot start " << ORVIX_UNZIP << " to read the workbook back: " << p.errorString().toStdString();
+        return {};
+    }
     if (!p.waitForFinished(10000) || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
