@@ -2,12 +2,16 @@
 //   orvixdb create ALIAS|PATH   new instance with SYS, SYSTEM and SCOTT
 //   orvixdb list                instances of the instance directory
 //   orvixdb drop ALIAS|PATH     remove an instance and its WAL files
+//   orvixdb sql USER/PASSWORD[@DATABASE] [@FILE | FILE]
+//                               run a SQL*Plus style script (or typed
+//                               commands) through OCI
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
 
 #include "instance_directory.h"
+#include "sql_runner.h"
 
 namespace {
 
@@ -16,6 +20,7 @@ int usage() {
                  "usage: orvixdb create ALIAS|PATH\n"
                  "       orvixdb list\n"
                  "       orvixdb drop ALIAS|PATH\n"
+                 "       orvixdb sql USER/PASSWORD[@DATABASE] [@FILE | FILE] [ARGUMENTS...]\n"
                  "Instances live in $ORVIX_DB_DIR (default ~/.local/share/Orvix/instances).\n");
     return 2;
 }
@@ -26,6 +31,10 @@ int main(int argc, char** argv) {
     using namespace orvixdb::server;
     if (argc < 2) return usage();
     const std::string command = argv[1];
+    if (command == "sql") {
+        if (argc < 3) return usage();
+        return orvixdb::sqlrunner::runSqlCommand(argc - 2, argv + 2);
+    }
     try {
         if (command == "create" && argc == 3) {
             std::string path = createInstance(argv[2]);
