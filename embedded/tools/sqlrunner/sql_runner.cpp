@@ -503,7 +503,16 @@ struct Buffer {
     int firstLine = 0;
     LexState lex;
     std::string missing;                 // a substitution variable without a value
+    int plsql = -1;                      // PL/SQL text (ends only at "/"); -1 while undecided
     bool empty() const { return lines.empty(); }
+    // Decided from the first words of the text, once there are enough.
+    bool isPlsqlText() {
+        if (plsql >= 0) return plsql == 1;
+        const auto words = sqlWords(text(), 4);
+        const bool result = isPlsql(words);
+        if (words.size() >= 4 || result) plsql = result ? 1 : 0;
+        return result;
+    }
     std::string text() const {
         std::string t;
         for (size_t i = 0; i < lines.size(); ++i) t += (i ? "\n" : "") + lines[i];
@@ -742,8 +751,7 @@ private:
                     if (runStatement(src, m_last) == Flow::Exit) return Flow::Exit;
                     continue;
                 }
-                const bool plsql = isPlsql(sqlWords(buffer.text(), 4));
-                if (t == "." || (t.empty() && !plsql)) {
+                if (t == "." || (t.empty() && !buffer.isPlsqlText())) {
                     // The statement stays in the buffer for a later "/".
                     m_last = buffer;
                     buffer = Buffer{};
@@ -756,7 +764,7 @@ private:
             buffer.original.push_back(line);
             buffer.lines.push_back(text);
             const size_t semicolon = scanLine(text, buffer.lex);
-            if (semicolon != std::string::npos && !isPlsql(sqlWords(buffer.text(), 4))) {
+            if (semicolon != std::string::npos && !buffer.isPlsqlText()) {
                 buffer.lines.back() = rtrim(text.substr(0, semicolon));
                 if (text != line) {
                     std::string& shown = buffer.original.back();
