@@ -11,11 +11,11 @@
 #include "bootstrap_scripts.h"
 #include "dictionary.h"
 #include "orvixdb/catalog.h"
+#include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
 #include "privileges.h"
 #include "profiles.h"
 #include "storage.h"
-#include "sqlite_util.h"
 
 namespace orvixdb {
 

@@ -1,5 +1,6 @@
 #include "bootstrap_scripts.h"
 #include "fixed_tables.h"
+#include "orvixdb/text.h"
 
 #include <cctype>
 
@@ -337,8 +338,7 @@ std::vector<std::string> build() {
     std::vector<std::string> views;
     for (const auto& stmt : s) {
         if (stmt.compare(0, prefix.size(), prefix) != 0) continue;
-        std::string name = stmt.substr(prefix.size(), stmt.find(' ', prefix.size()) - prefix.size());
-        for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string name = upperAscii(stmt.substr(prefix.size(), stmt.find(' ', prefix.size()) - prefix.size()));
         views.push_back(name);
     }
     // Appended only now: s must not grow while it is being read above.

@@ -2,13 +2,13 @@
 
 #include <ctime>
 
-#include "orvixdb/functions.h"
-#include "orvixdb/types.h"
 #include "fixed_tables.h"
+#include "orvixdb/functions.h"
+#include "orvixdb/sqlite_util.h"
+#include "orvixdb/types.h"
 #include "privileges.h"
 #include "row_cache.h"
 #include "storage.h"
-#include "sqlite_util.h"
 
 namespace orvixdb::cat {
 

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "bootstrap_scripts.h"
+#include "orvixdb/text.h"
 
 
 namespace orvixdb::cat {
@@ -209,8 +210,7 @@ void addPerformanceViews(std::vector<std::string>& s) {
     }
     // The session's last validated index; every user may read them.
     for (const char* t : {"index_stats", "index_histogram"}) {
-        std::string table = std::string("X$") + t;
-        for (auto& ch : table) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        std::string table = upperAscii(std::string("X$") + t);
         for (const auto& f : fixedTables())
             if (f.name == table) s.push_back(std::string("CREATE VIEW sys.") + t + " (" + columnList(f) + ") AS SELECT " +
                                              columnList(f) + " FROM sys." + table);

@@ -4,8 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "orvixdb/sqlite_util.h"
 #include "row_cache.h"
-#include "sqlite_util.h"
 
 namespace orvixdb::cat {
 

@@ -1,6 +1,6 @@
 #include "profiles.h"
 
-#include "sqlite_util.h"
+#include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::cat {
 

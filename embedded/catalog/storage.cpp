@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "orvixdb/sqlite_util.h"
 #include "orvixdb/types.h"
 #include "privileges.h"
-#include "sqlite_util.h"
 
 namespace orvixdb::cat {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "orvixdb/calendar.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 
 namespace orvixdb::fn {
@@ -41,13 +43,7 @@ struct Decimal {
 // Oracle's "argument 'x' is out of range" with the number printed as Oracle does.
 OraError argumentOutOfRange(double v);
 
-// Calendar. Years are Oracle years: no year 0, -1 is 1 BC.
-int64_t daysFromCivil(int year, int month, int day);
-void civilFromDays(int64_t days, int& year, int& month, int& day);
-bool isLeapYear(int year);
-int daysInMonth(int year, int month);
-int64_t floorDiv(int64_t a, int64_t b);
-int dayOfWeek(int64_t days);  // 0 = Sunday
+// Date arithmetic on the calendar of orvixdb/calendar.h.
 int64_t julianDay(int64_t secs);  // Oracle's J
 void checkDateRange(int64_t secs);  // ORA-01841 outside -4712 .. 9999
 
@@ -64,6 +60,5 @@ extern const char* const kDayNames[7];
 std::string spellNumber(int64_t n);  // "TWENTY-ONE"
 std::string ordinalWords(const std::string& spelled);  // "TWENTY-FIRST"
 std::string ordinalSuffix(int64_t n);  // "ST", "ND", "RD", "TH"
-std::string upperAscii(std::string s);
 
 }  // namespace orvixdb::fn

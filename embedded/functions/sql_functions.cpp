@@ -57,22 +57,14 @@ Num numFromDouble(double d) {
     return n;
 }
 
-std::string hexText(const void* data, int len) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string s;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (int k = 0; k < len; ++k) {
-        s += digits[p[k] >> 4];
-        s += digits[p[k] & 15];
-    }
-    return s;
-}
-
 std::string textOf(sqlite3_value* v) {
     switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER: return std::to_string(sqlite3_value_int64(v));
     case SQLITE_FLOAT: return numberToText(sqlite3_value_double(v));
-    case SQLITE_BLOB: return hexText(sqlite3_value_blob(v), sqlite3_value_bytes(v));
+    case SQLITE_BLOB: {
+        const char* bytes = static_cast<const char*>(sqlite3_value_blob(v));
+        return hexText(std::string_view(bytes, size_t(sqlite3_value_bytes(v))));
+    }
     case SQLITE_TEXT:
         return std::string(reinterpret_cast<const char*>(sqlite3_value_text(v)), size_t(sqlite3_value_bytes(v)));
     default: return std::string();
@@ -476,7 +468,7 @@ void fRtrim(sqlite3_context* c, int argc, sqlite3_value** v) {
 
 bool isTrimMode(sqlite3_value* v) {
     if (isNull(v) || sqlite3_value_type(v) != SQLITE_TEXT) return false;
-    std::string m = fn::upperAscii(textOf(v));
+    std::string m = upperAscii(textOf(v));
     return m == "LEADING" || m == "TRAILING" || m == "BOTH";
 }
 
@@ -498,7 +490,7 @@ void fTrim(sqlite3_context* c, int argc, sqlite3_value** v) {
         sv = v[2];
     }
     if (!isTrimMode(modev)) throw OraError(907, "missing right parenthesis");
-    std::string mode = fn::upperAscii(textOf(modev));
+    std::string mode = upperAscii(textOf(modev));
     if ((chv && isNull(chv)) || isNull(sv)) return sqlite3_result_null(c);
     std::string ch = chv ? textOf(chv) : " ";
     if (chars(ch).size() != 1) throw OraError(30001, "trim set should have only one character");
@@ -510,7 +502,7 @@ void fTrim(sqlite3_context* c, int argc, sqlite3_value** v) {
 void fUpper(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 1, 1);
     if (isNull(v[0])) return sqlite3_result_null(c);
-    resultText(c, fn::upperAscii(textOf(v[0])));
+    resultText(c, upperAscii(textOf(v[0])));
 }
 
 void fLower(sqlite3_context* c, int argc, sqlite3_value** v) {
@@ -699,24 +691,14 @@ void fRawToHex(sqlite3_context* c, int argc, sqlite3_value** v) {
     std::string s = textOf(v[0]);  // text given for a RAW is already hex
     for (char ch : s)
         if (!std::isxdigit(static_cast<unsigned char>(ch))) throw OraError(1465, "invalid hex number");
-    resultText(c, fn::upperAscii(s));
+    resultText(c, upperAscii(s));
 }
 
 void fHexToRaw(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 1, 1);
     if (isNull(v[0])) return sqlite3_result_null(c);
-    std::string s = textOf(v[0]);
-    if (s.size() % 2) s.insert(s.begin(), '0');
     std::string out;
-    for (size_t k = 0; k < s.size(); k += 2) {
-        auto hex = [](char ch) {
-            if (ch >= '0' && ch <= '9') return ch - '0';
-            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-            throw OraError(1465, "invalid hex number");
-        };
-        out += char(hex(s[k]) * 16 + hex(s[k + 1]));
-    }
+    if (!hexBytes(textOf(v[0]), out)) throw OraError(1465, "invalid hex number");
     sqlite3_result_blob(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -1118,7 +1100,7 @@ void fUserenv(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 1, 1);
     if (isNull(v[0])) throw OraError(2003, "invalid USERENV parameter");
     const FunctionEnvironment* env = envOf(c);
-    std::string p = fn::upperAscii(textOf(v[0]));
+    std::string p = upperAscii(textOf(v[0]));
     // Oracle 8i's parameters, and the session names the server also answers.
     static const char* const known[] = {"CLIENT_INFO", "ENTRYID",  "INSTANCE",       "ISDBA",
                                         "LANG",        "LANGUAGE", "SESSIONID",      "TERMINAL",

@@ -5,36 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "orvixdb/calendar.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/rowid.h"
+#include "orvixdb/text.h"
 
 namespace orvixdb::oci {
 namespace {
-
-constexpr char kRowidAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-int rowidDigit(char c) {
-    const char* p = std::strchr(kRowidAlphabet, c);
-    return c && p ? static_cast<int>(p - kRowidAlphabet) : -1;
-}
-
-void appendBase64(std::string& out, uint64_t v, int width) {
-    char buf[8];
-    for (int i = width - 1; i >= 0; --i) {
-        buf[i] = kRowidAlphabet[v & 63];
-        v >>= 6;
-    }
-    out.append(buf, width);
-}
-
-bool readBase64(const std::string& s, size_t pos, int width, uint64_t& v) {
-    v = 0;
-    for (int i = 0; i < width; ++i) {
-        int d = rowidDigit(s[pos + i]);
-        if (d < 0) return false;
-        v = (v << 6) | static_cast<uint64_t>(d);
-    }
-    return true;
-}
 
 // value = 0.digits x 10^point, digits without leading or trailing zeros.
 std::string plainDecimal(bool negative, const std::string& digits, int point) {
@@ -212,109 +189,50 @@ bool parseNumberValue(const std::string& text, Value& out) {
     return true;
 }
 
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp < 10 ? mp + 3 : mp - 9;
-    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
-}
-
+// Century and year bytes in excess-100 notation, then month, day and the time
+// of day in excess-1.
 void encodeDate(int64_t secs, ub1 out[7]) {
-    int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
-    int64_t rem = secs - days * 86400;
-    int64_t y;
-    unsigned m, d;
-    civilFromDays(days, y, m, d);
-    int64_t c = y >= 0 ? y / 100 : -((-y + 99) / 100);
+    int year, month, day, hour, minute, second;
+    dateToParts(secs, year, month, day, hour, minute, second);
+    int64_t y = toAstro(year);
+    int64_t c = floorDiv(y, 100);
     out[0] = static_cast<ub1>(c + 100);
     out[1] = static_cast<ub1>(y - c * 100 + 100);
-    out[2] = static_cast<ub1>(m);
-    out[3] = static_cast<ub1>(d);
-    out[4] = static_cast<ub1>(rem / 3600 + 1);
-    out[5] = static_cast<ub1>(rem / 60 % 60 + 1);
-    out[6] = static_cast<ub1>(rem % 60 + 1);
+    out[2] = static_cast<ub1>(month);
+    out[3] = static_cast<ub1>(day);
+    out[4] = static_cast<ub1>(hour + 1);
+    out[5] = static_cast<ub1>(minute + 1);
+    out[6] = static_cast<ub1>(second + 1);
 }
 
 bool decodeDate(const ub1 in[7], int64_t& secs) {
     int64_t y = (static_cast<int64_t>(in[0]) - 100) * 100 + (static_cast<int64_t>(in[1]) - 100);
-    unsigned m = in[2], d = in[3];
+    int m = in[2], d = in[3];
     int hh = in[4] - 1, mi = in[5] - 1, ss = in[6] - 1;
     if (m < 1 || m > 12 || d < 1 || hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) return false;
-    static const unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    if (d > kDays[m - 1] + (m == 2 && leap ? 1 : 0)) return false;
-    secs = daysFromCivil(y, m, d) * 86400 + hh * 3600 + mi * 60 + ss;
+    int year = fromAstro(y);
+    if (d > daysInMonth(year, m)) return false;
+    secs = dateFromParts(year, m, d, hh, mi, ss);
     return true;
 }
 
 std::string rowidText(const OCIRowidParts& p) {
-    std::string out;
-    appendBase64(out, p.objnum, 6);
-    appendBase64(out, p.relfile, 3);
-    appendBase64(out, p.block, 6);
-    appendBase64(out, p.row, 3);
-    return out;
+    RowidFields f;
+    f.object = p.objnum;
+    f.file = p.relfile;
+    f.block = p.block;
+    f.row = p.row;
+    return encodeRowid(f);
 }
 
 bool parseRowid(const std::string& text, OCIRowidParts& out) {
-    if (text.size() != 18) return false;
-    uint64_t obj, file, block, row;
-    if (!readBase64(text, 0, 6, obj) || !readBase64(text, 6, 3, file) || !readBase64(text, 9, 6, block) ||
-        !readBase64(text, 15, 3, row))
-        return false;
-    if (obj > 0xFFFFFFFFu || file > 0xFFFF || block > 0xFFFFFFFFu || row > 0xFFFF) return false;
-    out.objnum = static_cast<ub4>(obj);
-    out.relfile = static_cast<ub2>(file);
-    out.block = static_cast<ub4>(block);
-    out.row = static_cast<ub2>(row);
-    return true;
-}
-
-std::string hexText(const std::string& bytes) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char c : bytes) {
-        out += kHex[c >> 4];
-        out += kHex[c & 15];
-    }
-    return out;
-}
-
-bool hexBytes(const std::string& text, std::string& out) {
-    auto nib = [](char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    out.clear();
-    size_t i = 0;
-    if (text.size() % 2) {  // an odd count reads as a leading 0
-        int v = nib(text[0]);
-        if (v < 0) return false;
-        out += static_cast<char>(v);
-        i = 1;
-    }
-    for (; i < text.size(); i += 2) {
-        int hi = nib(text[i]), lo = nib(text[i + 1]);
-        if (hi < 0 || lo < 0) return false;
-        out += static_cast<char>(hi * 16 + lo);
-    }
+    RowidFields f;
+    if (!decodeRowid(text, f)) return false;
+    if (f.object > 0xFFFFFFFFu || f.file > 0xFFFF || f.block > 0xFFFFFFFFu || f.row > 0xFFFF) return false;
+    out.objnum = static_cast<ub4>(f.object);
+    out.relfile = static_cast<ub2>(f.file);
+    out.block = static_cast<ub4>(f.block);
+    out.row = static_cast<ub2>(f.row);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "orvix/oci.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 
 namespace orvixdb::oci {
@@ -27,20 +28,19 @@ std::string numberText(const Value& v);
 bool parseNumberValue(const std::string& text, Value& out);
 
 // ---- DATE ---------------------------------------------------------------
-int64_t daysFromCivil(int64_t y, unsigned m, unsigned d);
-void civilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d);
+// The 7-byte DATE form; the calendar is orvixdb/calendar.h.
 void encodeDate(int64_t secs, ub1 out[7]);
 // False when the bytes are no valid date.
 bool decodeDate(const ub1 in[7], int64_t& secs);
 
 // ---- ROWID --------------------------------------------------------------
+// A descriptor's parts as ROWID text and back (orvixdb/rowid.h); parsing
+// fails on bad text or on fields too wide for the descriptor.
 std::string rowidText(const OCIRowidParts& p);
 bool parseRowid(const std::string& text, OCIRowidParts& out);
 
 // ---- Text ---------------------------------------------------------------
-std::string hexText(const std::string& bytes);
-bool hexBytes(const std::string& text, std::string& out);
-
+// RAW bytes travel as hex text (hexText, hexBytes: orvixdb/text.h).
 // The text OCI hands out for a value fetched as a character type.
 std::string valueText(const Value& v);
 

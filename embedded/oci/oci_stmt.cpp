@@ -9,6 +9,7 @@
 #include "convert.h"
 #include "internal.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/text.h"
 
 using namespace orvixdb;
 using namespace orvixdb::oci;
@@ -24,11 +25,6 @@ namespace {
 // them before its connection closes.
 std::mutex g_compiledMutex;
 std::set<Stmt*> g_compiled;
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // The statement type known right after the prepare, from the first keyword.
 int leadingStatementType(const std::string& sql, bool& returning, bool& forUpdate) {
@@ -47,8 +43,8 @@ int leadingStatementType(const std::string& sql, bool& returning, bool& forUpdat
     }
     size_t j = i;
     while (j < n && (std::isalnum(static_cast<unsigned char>(sql[j])) || sql[j] == '_')) ++j;
-    std::string word = upper(sql.substr(i, j - i));
-    const std::string all = upper(sql);
+    std::string word = upperAscii(sql.substr(i, j - i));
+    const std::string all = upperAscii(sql);
     returning = all.find("RETURNING") != std::string::npos;
     forUpdate = all.find("FOR UPDATE") != std::string::npos;
     if (word == "SELECT" || word == "WITH") return OCI_STMT_SELECT;
@@ -777,7 +773,7 @@ ORVIX_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errh
         std::string name = placeh_len < 0 ? std::string(p) : std::string(p, static_cast<size_t>(placeh_len));
         if (!name.empty() && name[0] == ':') name.erase(0, 1);
         if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-        else name = upper(name);
+        else name = upperAscii(name);
         if (name.empty()) return fail(err, 1036, "illegal variable name/number");
         return bindCommon(st, err, bindp, name, 0, valuep, value_sz, dty, indp, alenp, rcodep, maxarr_len, curelep,
                           mode);

@@ -14,8 +14,9 @@
 #include <stdexcept>
 
 #include "orvixdb/catalog.h"
-#include "orvixdb/statement.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/statement.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 #include "vtables.h"
 
@@ -25,11 +26,6 @@ namespace orvixdb::server {
 namespace {
 
 constexpr const char* kExtension = ".odb";
-
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -59,7 +55,7 @@ std::string aliasPath(const std::string& directory, const std::string& alias) {
 // Finds the file of an alias, whatever the case of its name on disk.
 std::string findAlias(const std::string& directory, const std::string& alias) {
     for (const auto& e : listInstances(directory))
-        if (e.alias == upper(alias)) return e.path;
+        if (e.alias == upperAscii(alias)) return e.path;
     return {};
 }
 
@@ -137,7 +133,7 @@ std::vector<InstanceEntry> listInstances(const std::string& directory) {
     for (const auto& entry : fs::directory_iterator(directory, ec)) {
         const fs::path& p = entry.path();
         if (lower(p.extension().string()) != kExtension || !entry.is_regular_file(ec)) continue;
-        std::string alias = upper(p.stem().string());
+        std::string alias = upperAscii(p.stem().string());
         if (!validAlias(alias)) continue;
         out.push_back({alias, p.string()});
     }
@@ -191,7 +187,7 @@ std::string createInstance(const std::string& aliasOrPath) {
             throw std::runtime_error("invalid instance name \"" + aliasOrPath +
                                      "\": use letters, digits, _, $, # and -, starting with a letter");
         if (!findAlias(dir, aliasOrPath).empty())
-            throw std::runtime_error("instance " + upper(aliasOrPath) + " already exists");
+            throw std::runtime_error("instance " + upperAscii(aliasOrPath) + " already exists");
         path = aliasPath(dir, aliasOrPath);
     } else {
         path = aliasOrPath;

@@ -14,21 +14,17 @@
 #include "catalog/row_cache.h"
 #include "orvixdb/catalog.h"
 #include "orvixdb/statement.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 #include "vtables.h"
 
 namespace orvixdb::server {
 namespace {
 
-std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Oracle folds unquoted names to upper case; a quoted name keeps its case.
 std::string normaliseUserName(const std::string& name) {
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"') return name.substr(1, name.size() - 2);
-    return upper(name);
+    return upperAscii(name);
 }
 
 std::string osUser() {
@@ -118,7 +114,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     registerOracleFunctions(s->db_, s.get());
 
     const auto denied = [] { return OraError(1017, "invalid username/password; logon denied"); };
-    std::string name = credentials == Credentials::External ? "OPS$" + upper(osUser()) : normaliseUserName(user);
+    std::string name = credentials == Credentials::External ? "OPS$" + upperAscii(osUser()) : normaliseUserName(user);
     auto account = findUser(s->db_, name);
     if (!account) throw denied();
     if (credentials == Credentials::External) {
@@ -316,7 +312,7 @@ std::string Session::userenv(const std::string& parameter) const {
     if (parameter == "SESSIONID") return std::to_string(sessionId_);
     if (parameter == "TERMINAL") {
         char host[256] = {};
-        if (gethostname(host, sizeof host - 1) == 0 && host[0]) return upper(host);
+        if (gethostname(host, sizeof host - 1) == 0 && host[0]) return upperAscii(host);
         return "UNKNOWN";
     }
     if (parameter == "LANGUAGE") return "AMERICAN_AMERICA.UTF8";

@@ -82,7 +82,7 @@ Rows parameterRows(Context& c) {
         {"sort_area_size", 3, "65536", "TRUE", "DEFERRED", "size of in-memory sort work area"},
         {"db_name", 2, name.substr(0, 8), "FALSE", "FALSE", "database name specified in CREATE DATABASE"},
         {"db_domain", 2, "", "FALSE", "FALSE", "directory part of global database name stored with CREATE DATABASE"},
-        {"instance_name", 2, upper(name), "FALSE", "FALSE", "instance name supported by the instance"},
+        {"instance_name", 2, upperAscii(name), "FALSE", "FALSE", "instance name supported by the instance"},
         {"open_cursors", 3, "300", "FALSE", "FALSE", "max # cursors per process"},
         {"optimizer_mode", 2, "CHOOSE", "TRUE", "FALSE", "optimizer mode"},
         {"global_names", 1, "FALSE", "TRUE", "IMMEDIATE", "enforce that database links have same name as remote database"},

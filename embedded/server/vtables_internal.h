@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "live_state.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 #include "session.h"
 
@@ -39,16 +40,11 @@ inline std::string hostName() {
     return "localhost";
 }
 
-inline std::string upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // The instance's name: its file name without directory and extension.
 inline std::string instanceName(const std::string& path) {
     std::string base = path.substr(path.find_last_of('/') + 1);
     if (auto dot = base.find('.'); dot != std::string::npos && dot > 0) base.erase(dot);
-    return upper(base);
+    return upperAscii(base);
 }
 
 inline std::string dateText(int64_t secs) {

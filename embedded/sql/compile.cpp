@@ -4,11 +4,11 @@
 #include <set>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "runtime.h"
 #include "statements.h"

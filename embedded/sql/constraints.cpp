@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {
 

@@ -7,10 +7,10 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
+#include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 #include "resolver.h"
 #include "segment_space.h"

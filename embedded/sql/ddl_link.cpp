@@ -2,9 +2,9 @@
 // the definition (name, user, password, connect string) for the dictionary;
 // statements do not reach through a link.
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
+#include "orvixdb/sqlite_util.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

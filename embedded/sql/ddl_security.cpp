@@ -6,10 +6,10 @@
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
 #include "catalog/profiles.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
+#include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statements.h"
 

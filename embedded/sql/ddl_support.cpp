@@ -2,7 +2,7 @@
 
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
-#include "catalog/sqlite_util.h"
+#include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {
 

@@ -3,7 +3,6 @@
 #include <set>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "constraints.h"
@@ -11,6 +10,7 @@
 #include "ddl_table_kinds.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 #include "resolver.h"
 #include "statements.h"

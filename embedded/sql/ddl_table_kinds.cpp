@@ -3,9 +3,9 @@
 #include <cctype>
 
 #include "catalog/dictionary.h"
-#include "compile_parts.h"
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
+#include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 
 namespace orvixdb::sql {

@@ -4,11 +4,11 @@
 // storage model; no operating-system file is created.
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
+#include "orvixdb/sqlite_util.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

@@ -2,8 +2,8 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statements.h"
 

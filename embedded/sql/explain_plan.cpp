@@ -7,8 +7,8 @@
 #include <regex>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "builtins.h"
-#include "catalog/sqlite_util.h"
+#include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {
 

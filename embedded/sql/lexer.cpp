@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 
 namespace orvixdb::sql {
@@ -10,12 +11,6 @@ namespace {
 
 bool identStart(unsigned char c) { return std::isalpha(c) || c >= 0x80; }
 bool identChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
-
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 }  // namespace
 
@@ -40,7 +35,7 @@ std::vector<Token> tokenize(std::string_view text) {
             size_t j = i;
             while (j < n && identChar(text[j])) ++j;
             t.kind = Tok::Ident;
-            t.text = upper(text.substr(i, j - i));
+            t.text = upperAscii(text.substr(i, j - i));
             i = j;
         } else if (c == '"') {
             auto end = text.find('"', i + 1);
@@ -91,7 +86,7 @@ std::vector<Token> tokenize(std::string_view text) {
                 i = end + 1;
             } else {
                 while (j < n && identChar(text[j])) ++j;
-                t.text = upper(text.substr(i + 1, j - i - 1));
+                t.text = upperAscii(text.substr(i + 1, j - i - 1));
                 i = j;
             }
         } else {

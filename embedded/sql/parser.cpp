@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "orvixdb/text.h"
+
 namespace orvixdb::sql {
 
 namespace {
@@ -132,8 +134,8 @@ std::string Parser::itemName(size_t first, size_t end) const {
         switch (t.kind) {
             case Tok::String: {
                 std::string s;
-                for (char c : t.text) {
-                    s += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (char c : upperAscii(t.text)) {
+                    s += c;
                     if (c == '\'') s += '\'';
                 }
                 out += "'" + s + "'";
@@ -141,7 +143,7 @@ std::string Parser::itemName(size_t first, size_t end) const {
             }
             case Tok::Bind: out += ":" + t.text; break;
             case Tok::Number:
-                for (char c : t.text) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                out += upperAscii(t.text);
                 break;
             default: out += t.text;
         }

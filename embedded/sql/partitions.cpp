@@ -1,8 +1,9 @@
 #include "partitions.h"
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
+#include "orvixdb/text.h"
 
 namespace orvixdb::sql {
 
@@ -51,9 +52,7 @@ std::vector<std::string> boundElements(const std::string& list) {
 }
 
 bool isMaxValue(const std::string& e) {
-    std::string u;
-    for (char c : e) u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u == "MAXVALUE";
+    return upperAscii(e) == "MAXVALUE";
 }
 
 // key < bound in the order of a multi-column range key: MAXVALUE is above

@@ -1,9 +1,9 @@
 #include "plsql_block.h"
 
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
 #include "generator.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statements.h"
 

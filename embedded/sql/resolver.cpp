@@ -5,8 +5,8 @@
 
 #include "builtins.h"
 #include "catalog/fixed_tables.h"
-#include "catalog/sqlite_util.h"
 #include "lexer.h"
+#include "orvixdb/sqlite_util.h"
 #include "parser.h"
 #include "temporary_tables.h"
 

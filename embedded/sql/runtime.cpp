@@ -7,29 +7,20 @@
 #include <unordered_map>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/rowid.h"
+#include "orvixdb/sqlite_util.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 
 namespace orvixdb::sql {
 
 namespace {
 
-const char kB64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// A table's row id r is ROWID block r >> kRowBits, row r & (2^kRowBits - 1),
+// all in one relative file.
 constexpr int64_t kRowidFile = 4;
 constexpr int kRowBits = 14;
-
-void putB64(char* out, int64_t v, int digits) {
-    for (int i = digits - 1; i >= 0; --i) {
-        out[i] = kB64[v & 63];
-        v >>= 6;
-    }
-}
-
-int b64Value(char c) {
-    const char* p = std::strchr(kB64, c);
-    return (p && c) ? static_cast<int>(p - kB64) : -1;
-}
 
 std::mutex& registryMutex() {
     static std::mutex m;
@@ -67,19 +58,10 @@ void fnRowidPart(sqlite3_context* ctx, int, sqlite3_value** v) {
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
     std::string text = t ? t : "";
     int part = sqlite3_value_int(v[1]);
-    const int widths[4] = {6, 3, 6, 3};
-    int64_t parts[4] = {0, 0, 0, 0};
-    size_t at = 0;
-    bool ok = text.size() == 18;
-    for (int p = 0; ok && p < 4; ++p) {
-        for (int i = 0; ok && i < widths[p]; ++i) {
-            int d = b64Value(text[at++]);
-            ok = d >= 0;
-            parts[p] = parts[p] * 64 + d;
-        }
-    }
-    if (!ok) return raise(ctx, OraError(1410, "invalid ROWID"));
-    sqlite3_result_int64(ctx, part >= 4 ? 1 : parts[part]);
+    RowidFields f;
+    if (!decodeRowid(text, f)) return raise(ctx, OraError(1410, "invalid ROWID"));
+    const uint64_t parts[4] = {f.object, f.file, f.block, f.row};
+    sqlite3_result_int64(ctx, part >= 4 ? 1 : static_cast<int64_t>(parts[part]));
 }
 
 RownumCounter* counterOf(sqlite3_value* v) {
@@ -159,8 +141,7 @@ void fnAsDate(sqlite3_context* ctx, int, sqlite3_value** v) {
 // TO_CHAR of a bind whose type is only known at run time: a date format
 // model means the value is a DATE (seconds), anything else a NUMBER.
 bool looksLikeDateModel(const std::string& model) {
-    std::string m;
-    for (char c : model) m += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string m = upperAscii(model);
     for (const char* el : {"Y", "H", "MM", "MON", "DD", "SS", "RR", "J", "AM", "PM", "DAY", "DY", "Q", "WW"}) {
         if (m.find(el) != std::string::npos) return true;
     }
@@ -285,28 +266,19 @@ void destroyState(void* p) {
 }  // namespace
 
 std::string rowidText(int64_t objn, int64_t r) {
-    char out[18];
-    putB64(out, objn, 6);
-    putB64(out + 6, kRowidFile, 3);
-    putB64(out + 9, r >> kRowBits, 6);
-    putB64(out + 15, r & ((1 << kRowBits) - 1), 3);
-    return std::string(out, 18);
+    RowidFields f;
+    f.object = static_cast<uint64_t>(objn);
+    f.file = kRowidFile;
+    f.block = static_cast<uint64_t>(r >> kRowBits);
+    f.row = static_cast<uint64_t>(r & ((1 << kRowBits) - 1));
+    return encodeRowid(f);
 }
 
 int64_t rowidRow(int64_t objn, const std::string& text) {
-    if (text.size() != 18) throw OraError(1410, "invalid ROWID");
-    int64_t parts[4] = {0, 0, 0, 0};
-    const int widths[4] = {6, 3, 6, 3};
-    size_t at = 0;
-    for (int p = 0; p < 4; ++p) {
-        for (int i = 0; i < widths[p]; ++i) {
-            int d = b64Value(text[at++]);
-            if (d < 0) throw OraError(1410, "invalid ROWID");
-            parts[p] = parts[p] * 64 + d;
-        }
-    }
-    if (parts[0] != objn || parts[1] != kRowidFile || parts[3] >= (1 << kRowBits)) return -1;
-    return (parts[2] << kRowBits) | parts[3];
+    RowidFields f;
+    if (!decodeRowid(text, f)) throw OraError(1410, "invalid ROWID");
+    if (f.object != static_cast<uint64_t>(objn) || f.file != kRowidFile || f.row >= (1u << kRowBits)) return -1;
+    return static_cast<int64_t>((f.block << kRowBits) | f.row);
 }
 
 ConnectionState::~ConnectionState() { clearCache(); }

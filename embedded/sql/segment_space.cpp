@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog/sqlite_util.h"
 #include "catalog/storage.h"
+#include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 #include "runtime.h"
 

@@ -9,8 +9,8 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "catalog/sqlite_util.h"
 #include "compile_parts.h"
+#include "orvixdb/sqlite_util.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

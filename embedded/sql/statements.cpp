@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "catalog/dictionary.h"
-#include "catalog/sqlite_util.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/sqlite_util.h"
 #include "segment_space.h"
 #include "temporary_tables.h"
 

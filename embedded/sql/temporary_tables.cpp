@@ -5,8 +5,9 @@
 #include <string>
 #include <utility>
 
-#include "catalog/sqlite_util.h"
+#include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
+#include "orvixdb/text.h"
 #include "resolver.h"
 #include "runtime.h"
 
@@ -46,8 +47,7 @@ bool copyExists(sqlite3* db, int64_t objn) {
 // Position just after the keyword that follows CREATE [UNIQUE] in a schema
 // row's text; npos when absent.
 size_t afterKeyword(const std::string& sql, const char* keyword) {
-    std::string head = sql.substr(0, 40);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string head = upperAscii(sql.substr(0, 40));
     size_t at = head.find(keyword);
     return at == std::string::npos ? at : at + std::string(keyword).size();
 }

@@ -45,6 +45,8 @@
 #include <cstdint>
 #include <string>
 
+#include "orvixdb/calendar.h"
+
 struct sqlite3;
 
 namespace orvixdb {
@@ -71,9 +73,8 @@ std::string numberToText(double value);
 // Parses Oracle number text (leading/trailing blanks allowed); false when invalid.
 bool textToNumber(const std::string& text, double& out, bool& isInteger, int64_t& asInteger);
 
-// DATE helpers: seconds since 1970-01-01 00:00:00, proleptic Gregorian.
-int64_t dateFromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
-void dateToParts(int64_t secs, int& year, int& month, int& day, int& hour, int& minute, int& second);
+// DATE values: seconds since 1970-01-01 00:00:00, proleptic Gregorian (their
+// parts: orvixdb/calendar.h).
 int64_t currentDate();  // SYSDATE, local time, whole seconds
 
 // Format models. Throw OraError on a bad value or model.

@@ -1,4 +1,4 @@
-#include "sqlite_util.h"
+#include "orvixdb/sqlite_util.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-// Small RAII helpers over the SQLite C API used by the catalog and the SQL layer.
+// Small RAII helpers over the SQLite C API, used by every stage of the instance.
 #pragma once
 
 #include <sqlite3.h>

@@ -1,69 +1,19 @@
-// The DATE representation (seconds since 1970-01-01, proleptic Gregorian
-// calendar) and the date functions built on it.
+// The date functions (ADD_MONTHS, MONTHS_BETWEEN, ROUND/TRUNC of a DATE ...)
+// built on the calendar in orvixdb/calendar.h.
 #include <cctype>
 #include <cmath>
 #include <ctime>
 
 #include "internal.h"
+#include "orvixdb/calendar.h"
 #include "orvixdb/functions.h"
+#include "orvixdb/text.h"
 
 namespace orvixdb::fn {
 
 const char* const kMonthNames[12] = {"JANUARY", "FEBRUARY", "MARCH",     "APRIL",   "MAY",      "JUNE",
                                      "JULY",    "AUGUST",   "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
 const char* const kDayNames[7] = {"SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
-
-std::string upperAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
-int64_t floorDiv(int64_t a, int64_t b) {
-    int64_t q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
-    return q;
-}
-
-// Oracle years skip 0; the arithmetic below uses astronomical years.
-static int64_t toAstro(int year) { return year < 0 ? int64_t(year) + 1 : year; }
-static int fromAstro(int64_t y) { return int(y <= 0 ? y - 1 : y); }
-
-bool isLeapYear(int year) {
-    int64_t y = toAstro(year);
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int daysInMonth(int year, int month) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
-}
-
-int64_t daysFromCivil(int year, int month, int day) {
-    int64_t y = toAstro(year);
-    y -= month <= 2;
-    int64_t era = floorDiv(y, 400);
-    int64_t yoe = y - era * 400;
-    int64_t mp = (month + 9) % 12;
-    int64_t doy = (153 * mp + 2) / 5 + day - 1;
-    int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void civilFromDays(int64_t z, int& year, int& month, int& day) {
-    z += 719468;
-    int64_t era = floorDiv(z, 146097);
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t y = yoe + era * 400;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = fromAstro(y + (month <= 2));
-}
-
-int dayOfWeek(int64_t days) { return int(((days + 4) % 7 + 7) % 7); }
 
 int64_t julianDay(int64_t secs) { return floorDiv(secs, 86400) + 2440588; }
 
@@ -360,19 +310,6 @@ std::string ordinalSuffix(int64_t n) {
 }  // namespace orvixdb::fn
 
 namespace orvixdb {
-
-int64_t dateFromParts(int year, int month, int day, int hour, int minute, int second) {
-    return fn::daysFromCivil(year, month, day) * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60 + second;
-}
-
-void dateToParts(int64_t secs, int& year, int& month, int& day, int& hour, int& minute, int& second) {
-    int64_t days = fn::floorDiv(secs, 86400);
-    int64_t rem = secs - days * 86400;
-    fn::civilFromDays(days, year, month, day);
-    hour = int(rem / 3600);
-    minute = int(rem / 60 % 60);
-    second = int(rem % 60);
-}
 
 int64_t currentDate() {
     std::time_t now = std::time(nullptr);
