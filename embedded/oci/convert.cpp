@@ -190,14 +190,12 @@ bool parseNumberValue(const std::string& text, Value& out) {
 }
 
 // Century and year bytes in excess-100 notation, then month, day and the time
-// of day in excess-1.
+// of day in excess-1. A BC year counts down from 100: 4712 BC is 53, 88.
 void encodeDate(int64_t secs, ub1 out[7]) {
     int year, month, day, hour, minute, second;
     dateToParts(secs, year, month, day, hour, minute, second);
-    int64_t y = toAstro(year);
-    int64_t c = floorDiv(y, 100);
-    out[0] = static_cast<ub1>(c + 100);
-    out[1] = static_cast<ub1>(y - c * 100 + 100);
+    out[0] = static_cast<ub1>(year / 100 + 100);
+    out[1] = static_cast<ub1>(year % 100 + 100);
     out[2] = static_cast<ub1>(month);
     out[3] = static_cast<ub1>(day);
     out[4] = static_cast<ub1>(hour + 1);
@@ -205,12 +203,14 @@ void encodeDate(int64_t secs, ub1 out[7]) {
     out[6] = static_cast<ub1>(second + 1);
 }
 
+int dateYear(const ub1 in[7]) { return (in[0] - 100) * 100 + (in[1] - 100); }
+
 bool decodeDate(const ub1 in[7], int64_t& secs) {
-    int64_t y = (static_cast<int64_t>(in[0]) - 100) * 100 + (static_cast<int64_t>(in[1]) - 100);
+    int year = dateYear(in);
     int m = in[2], d = in[3];
     int hh = in[4] - 1, mi = in[5] - 1, ss = in[6] - 1;
+    if (year == 0 || year < -4712 || year > 9999) return false;
     if (m < 1 || m > 12 || d < 1 || hh < 0 || hh > 23 || mi < 0 || mi > 59 || ss < 0 || ss > 59) return false;
-    int year = fromAstro(y);
     if (d > daysInMonth(year, m)) return false;
     secs = dateFromParts(year, m, d, hh, mi, ss);
     return true;

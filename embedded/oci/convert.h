@@ -30,8 +30,10 @@ bool parseNumberValue(const std::string& text, Value& out);
 // ---- DATE ---------------------------------------------------------------
 // The 7-byte DATE form; the calendar is orvixdb/calendar.h.
 void encodeDate(int64_t secs, ub1 out[7]);
-// False when the bytes are no valid date.
+// False when the bytes are no valid date (a year outside 4712 BC .. 9999 AD among them).
 bool decodeDate(const ub1 in[7], int64_t& secs);
+// The (Oracle) year the 7 bytes name, 0 for none.
+int dateYear(const ub1 in[7]);
 
 // ---- ROWID --------------------------------------------------------------
 // A descriptor's parts as ROWID text and back (orvixdb/rowid.h); parsing

@@ -179,6 +179,9 @@ Value readBind(const Bind& b, ub4 i) {
             int64_t secs;
             const ub1* u = reinterpret_cast<const ub1*>(p);
             if (!decodeDate(u, secs)) {
+                int year = dateYear(u);
+                if (year == 0 || year < -4712 || year > 9999)
+                    throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
                 if (u[2] < 1 || u[2] > 12) throw OraError(1843, "not a valid month");
                 if (u[4] < 1 || u[4] > 24) throw OraError(1850, "hour must be between 0 and 23");
                 if (u[5] < 1 || u[5] > 60) throw OraError(1851, "minutes must be between 0 and 59");

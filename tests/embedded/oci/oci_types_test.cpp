@@ -99,6 +99,60 @@ TEST_F(OciTypes, DatesTravelAsSevenBytes) {
     EXPECT_STREQ(reinterpret_cast<char*>(hire.data()), "17-DEC-80");
 }
 
+// A DATE at the calendar's edges: fetched as 7 bytes in Oracle's form
+// (century and year in excess-100, BC years below 100), and the same bytes
+// bound back reading as the same date.
+struct DateCase {
+    const char* text;  // 'YYYY-MM-DD HH24:MI:SS BC'
+    std::vector<unsigned char> encoded;
+};
+
+class OciDates : public OciTypes, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(OciDates, FetchAndBindAsSevenBytes) {
+    const DateCase& c = GetParam();
+    const std::string model = "'YYYY-MM-DD HH24:MI:SS BC'";
+    auto d = fetchAs("select to_date('" + std::string(c.text) + "', " + model + ") from dual", SQLT_DAT, 7);
+    EXPECT_EQ(std::vector<unsigned char>(d.begin(), d.begin() + 7), c.encoded) << c.text;
+    std::vector<Bind> binds{Bind::bytes(":D", SQLT_DAT, c.encoded.data(), 7)};
+    EXPECT_EQ(conn.value("select to_char(:d, " + model + ") from dual", &binds), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CalendarEdges, OciDates,
+    ::testing::Values(DateCase{"4712-01-01 00:00:00 BC", bytes({53, 88, 1, 1, 1, 1, 1})},
+                      DateCase{"0101-06-30 12:00:00 BC", bytes({99, 99, 6, 30, 13, 1, 1})},
+                      DateCase{"0100-03-01 00:00:00 BC", bytes({99, 100, 3, 1, 1, 1, 1})},
+                      DateCase{"0001-12-31 23:59:59 BC", bytes({100, 99, 12, 31, 24, 60, 60})},
+                      DateCase{"0001-01-01 00:00:00 AD", bytes({100, 101, 1, 1, 1, 1, 1})},
+                      DateCase{"1582-10-04 00:00:00 AD", bytes({115, 182, 10, 4, 1, 1, 1})},
+                      DateCase{"1582-10-15 00:00:00 AD", bytes({115, 182, 10, 15, 1, 1, 1})},
+                      DateCase{"1600-02-29 00:00:00 AD", bytes({116, 100, 2, 29, 1, 1, 1})},
+                      DateCase{"1900-02-28 23:00:00 AD", bytes({119, 100, 2, 28, 24, 1, 1})},
+                      DateCase{"1969-12-31 23:59:59 AD", bytes({119, 169, 12, 31, 24, 60, 60})},
+                      DateCase{"1970-01-01 00:00:00 AD", bytes({119, 170, 1, 1, 1, 1, 1})},
+                      DateCase{"2000-02-29 10:30:00 AD", bytes({120, 100, 2, 29, 11, 31, 1})},
+                      DateCase{"9999-12-31 23:59:59 AD", bytes({199, 199, 12, 31, 24, 60, 60})}));
+
+TEST_F(OciTypes, DateBytesThatAreNoDate) {
+    struct {
+        std::vector<unsigned char> encoded;
+        int code;
+    } cases[] = {
+        {bytes({119, 100, 2, 29, 1, 1, 1}), 1847},   // 1900 is no leap year
+        {bytes({100, 100, 1, 1, 1, 1, 1}), 1841},    // there is no year 0
+        {bytes({53, 87, 12, 31, 1, 1, 1}), 1841},    // 4713 BC is before the first DATE
+        {bytes({200, 100, 1, 1, 1, 1, 1}), 1841},    // 10000 AD is after the last
+        {bytes({120, 100, 13, 1, 1, 1, 1}), 1843},   // month 13
+        {bytes({120, 100, 1, 1, 25, 1, 1}), 1850},   // hour 24
+    };
+    for (const auto& c : cases) {
+        std::vector<Bind> binds{Bind::bytes(":D", SQLT_DAT, c.encoded.data(), 7)};
+        EXPECT_EQ(conn.run("select :d from dual", &binds).code, c.code)
+            << int(c.encoded[0]) << "," << int(c.encoded[1]) << "," << int(c.encoded[2]);
+    }
+}
+
 TEST_F(OciTypes, BindsByNameAndPositionWithNullsAndEmptyStrings) {
     conn.ok("create table b (id number, txt varchar2(20), amount number(10,2), d date)");
     std::vector<Bind> binds{Bind::integer(":ID", 1), Bind::text(":TXT", "hello"), Bind::real(":AMT", 12.25),
@@ -206,6 +260,46 @@ TEST_F(OciTypes, RowidTextDescriptorAndRoundTrip) {
             << conn.errorText();
     }
     EXPECT_EQ(conn.value("select ename from emp where rowid = :r", &binds), "FORD");
+    api().OCIDescriptorFree(rid, OCI_DTYPE_ROWID);
+}
+
+// ROWIDs are written by the SQL layer and parsed by the OCI layer (and the
+// other way round): the parts a client's descriptor holds are the ones
+// DBMS_ROWID reads from the text, and the text bound back names the row.
+TEST_F(OciTypes, RowidPartsAgreeBetweenSqlAndClient) {
+    conn.ok("create table many (n number)");
+    conn.ok("insert into many select rownum from emp, emp, emp");  // 2744 rows
+    OCIRowid* rid = nullptr;
+    ASSERT_EQ(api().OCIDescriptorAlloc(conn.env, reinterpret_cast<void**>(&rid), OCI_DTYPE_ROWID, 0, nullptr),
+              OCI_SUCCESS);
+    const std::pair<std::string, std::string> rows[] = {
+        {"emp", "empno = 7369"}, {"emp", "empno = 7934"}, {"many", "n = 2744"}};
+    for (const auto& [table, cond] : rows) {
+        const std::string from = " from " + table + " where " + cond;
+        {
+            Statement st(conn, "select rowid" + from);
+            OCIDefine* d = nullptr;
+            ASSERT_EQ(api().OCIStmtExecute(conn.svc, st.stmt, conn.err, 0, 0, nullptr, nullptr, OCI_DEFAULT),
+                      OCI_SUCCESS);
+            api().OCIDefineByPos(st.stmt, &d, conn.err, 1, &rid, sizeof rid, SQLT_RDD, nullptr, nullptr, nullptr,
+                                 OCI_DEFAULT);
+            ASSERT_EQ(api().OCIStmtFetch(st.stmt, conn.err, 1, OCI_FETCH_NEXT, OCI_DEFAULT), OCI_SUCCESS)
+                << conn.errorText();
+        }
+        const auto* parts = reinterpret_cast<const OCIRowidParts*>(rid);
+        EXPECT_EQ(conn.value("select dbms_rowid.rowid_object(rowid) || ',' || dbms_rowid.rowid_relative_fno(rowid) || "
+                             "',' || dbms_rowid.rowid_block_number(rowid) || ',' || "
+                             "dbms_rowid.rowid_row_number(rowid)" + from),
+                  std::to_string(parts->objnum) + "," + std::to_string(parts->relfile) + "," +
+                      std::to_string(parts->block) + "," + std::to_string(parts->row))
+            << from;
+        // The text, bound as a string, names the same row.
+        std::vector<Bind> byText{Bind::text(":R", conn.value("select rowid" + from))};
+        EXPECT_EQ(conn.value("select count(*) from " + table + " where rowid = :r and " + cond, &byText), "1")
+            << from;
+    }
+    std::vector<Bind> bad{Bind::text(":R", "AAAAB0AAEAAAAB*AAC")};
+    EXPECT_EQ(conn.run("select empno from emp where rowid = :r", &bad).code, 1410);
     api().OCIDescriptorFree(rid, OCI_DTYPE_ROWID);
 }
 
