@@ -6,6 +6,7 @@
 #include <map>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
@@ -31,28 +32,6 @@ int64_t scalar(sqlite3* db, const std::string& sql) {
 std::string storedSize(const std::string& col) {
     return "(CASE WHEN " + col + " IS NULL THEN 1 WHEN typeof(" + col + ") IN ('integer', 'real') THEN " +
            "(length(CAST(abs(" + col + ") AS TEXT)) + 3) / 2 + 1 ELSE length(CAST(" + col + " AS BLOB)) + 1 END)";
-}
-
-void clearTable(sqlite3* db, int64_t objn) {
-    SqlStmt p(db, "UPDATE \"TABPART$\" SET \"ROWCNT\" = NULL, \"BLKCNT\" = NULL, \"EMPCNT\" = NULL, \"AVGSPC\" = NULL, "
-                  "\"CHNCNT\" = NULL, \"AVGRLN\" = NULL, \"ANALYZETIME\" = NULL, \"SAMPLESIZE\" = NULL WHERE \"BO#\" = ?");
-    p.bind(1, objn);
-    p.run();
-    SqlStmt t(db, "UPDATE \"TAB$\" SET \"ROWCNT\" = NULL, \"BLKCNT\" = NULL, \"EMPCNT\" = NULL, \"AVGSPC\" = NULL, "
-                  "\"CHNCNT\" = NULL, \"AVGRLN\" = NULL, \"ANALYZETIME\" = NULL, \"SAMPLESIZE\" = NULL WHERE \"OBJ#\" = ?");
-    t.bind(1, objn);
-    t.run();
-    SqlStmt h(db, "DELETE FROM \"HIST_HEAD$\" WHERE \"OBJ#\" = ?");
-    h.bind(1, objn);
-    h.run();
-}
-
-void clearIndex(sqlite3* db, int64_t objn) {
-    SqlStmt i(db, "UPDATE \"IND$\" SET \"BLEVEL\" = NULL, \"LEAFCNT\" = NULL, \"DISTKEY\" = NULL, \"LBLKKEY\" = NULL, "
-                  "\"DBLKKEY\" = NULL, \"CLUFAC\" = NULL, \"ANALYZETIME\" = NULL, \"SAMPLESIZE\" = NULL, "
-                  "\"ROWCNT\" = NULL WHERE \"OBJ#\" = ?");
-    i.bind(1, objn);
-    i.run();
 }
 
 // Blocks below the high-water mark: the data the segment holds.
@@ -138,14 +117,17 @@ void analyzeIndex(sqlite3* db, const cat::TableMeta& t, int64_t indexObjn, int64
     int64_t leaves = std::max<int64_t>(1, usedBlocks(db, indexObjn));
     int64_t tableBlocks = std::max<int64_t>(1, usedBlocks(db, t.objn));
     int64_t blevel = leaves <= 1 ? 0 : static_cast<int64_t>(std::ceil(std::log(static_cast<double>(leaves)) / std::log(256.0)));
-    SqlStmt u(db, "UPDATE \"IND$\" SET \"BLEVEL\" = ?, \"LEAFCNT\" = ?, \"DISTKEY\" = ?, \"LBLKKEY\" = ?, \"DBLKKEY\" = ?, "
-                  "\"CLUFAC\" = ?, \"ANALYZETIME\" = ?, \"SAMPLESIZE\" = ?, \"ROWCNT\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, blevel).bind(2, leaves).bind(3, distinct)
-        .bind(4, distinct ? std::max<int64_t>(1, leaves / distinct) : 0)
-        .bind(5, distinct ? std::max<int64_t>(1, tableBlocks / distinct) : 0)
-        .bind(6, std::min(rows, tableBlocks)).bind(7, now).bind(8, sample < 0 ? rows : std::min(rows, sample))
-        .bind(9, rows).bind(10, indexObjn);
-    u.run();
+    cat::IndexStatistics st;
+    st.blevel = blevel;
+    st.leafBlocks = leaves;
+    st.distinctKeys = distinct;
+    st.leafBlocksPerKey = distinct ? std::max<int64_t>(1, leaves / distinct) : 0;
+    st.dataBlocksPerKey = distinct ? std::max<int64_t>(1, tableBlocks / distinct) : 0;
+    st.clusteringFactor = std::min(rows, tableBlocks);
+    st.analyzed = now;
+    st.sampleSize = sample < 0 ? rows : std::min(rows, sample);
+    st.rows = rows;
+    cat::setIndexStatistics(db, indexObjn, st);
 }
 
 // Each partition's rows, length and blocks, as its own segment holds them.
@@ -164,11 +146,8 @@ void analyzePartitions(sqlite3* db, const cat::TableMeta& t, const std::string& 
         allocated += blocks;
         used += pused;
         int64_t freePerBlock = pused ? std::max<int64_t>(0, cat::kBlockSize - (rows * avgRow) / pused) : cat::kBlockSize;
-        SqlStmt u(db, "UPDATE \"TABPART$\" SET \"ROWCNT\" = ?, \"BLKCNT\" = ?, \"EMPCNT\" = ?, \"AVGSPC\" = ?, "
-                      "\"CHNCNT\" = 0, \"AVGRLN\" = ?, \"ANALYZETIME\" = ?, \"SAMPLESIZE\" = ? WHERE \"OBJ#\" = ?");
-        u.bind(1, rows).bind(2, pused).bind(3, std::max<int64_t>(0, blocks - 1 - pused)).bind(4, freePerBlock)
-            .bind(5, avgRow).bind(6, now).bind(7, sample < 0 ? rows : std::min(rows, sample)).bind(8, p);
-        u.run();
+        cat::setPartitionStatistics(db, p, {rows, pused, std::max<int64_t>(0, blocks - 1 - pused), freePerBlock,
+                                            avgRow, now, sample < 0 ? rows : std::min(rows, sample)});
     }
 }
 
@@ -185,15 +164,10 @@ void analyzeTable(sqlite3* db, const cat::TableMeta& t, int64_t sample, int64_t 
     // A partitioned table's blocks are its partitions'.
     if (!tablePartitions(db, t.objn).empty()) analyzePartitions(db, t, rowSize, sample, now, allocated, used);
     int64_t sampled = sample < 0 ? rows : std::min(rows, sample);
-    SqlStmt u(db, "UPDATE \"TAB$\" SET \"ROWCNT\" = ?, \"BLKCNT\" = ?, \"EMPCNT\" = ?, \"AVGSPC\" = ?, \"CHNCNT\" = 0, "
-                  "\"AVGRLN\" = ?, \"ANALYZETIME\" = ?, \"SAMPLESIZE\" = ? WHERE \"OBJ#\" = ?");
     int64_t freePerBlock = used ? std::max<int64_t>(0, cat::kBlockSize - (rows * avgRow) / used) : cat::kBlockSize;
-    u.bind(1, rows).bind(2, used).bind(3, std::max<int64_t>(0, allocated - 1 - used)).bind(4, freePerBlock)
-        .bind(5, avgRow).bind(6, now).bind(7, sampled).bind(8, t.objn);
-    u.run();
-    SqlStmt d(db, "DELETE FROM \"HIST_HEAD$\" WHERE \"OBJ#\" = ?");
-    d.bind(1, t.objn);
-    d.run();
+    cat::setTableStatistics(db, t.objn, {rows, used, std::max<int64_t>(0, allocated - 1 - used), freePerBlock, avgRow,
+                                         now, sampled});
+    std::vector<cat::ColumnStatistics> columns;
     for (const auto& c : t.cols) {
         std::string col = sqlIdent(c.sqlName);
         SqlStmt st(db, "SELECT COUNT(DISTINCT " + col + "), SUM(" + col + " IS NULL), AVG(" + storedSize(col) +
@@ -201,14 +175,9 @@ void analyzeTable(sqlite3* db, const cat::TableMeta& t, int64_t sample, int64_t 
         st.step();
         int64_t distinct = st.i64(0), nulls = st.isNull(1) ? 0 : st.i64(1);
         double avgLen = st.isNull(2) ? 0 : st.dbl(2);
-        SqlStmt h(db, "INSERT INTO \"HIST_HEAD$\"(\"OBJ#\", \"COL#\", \"BUCKET_CNT\", \"ROW_CNT\", \"NULL_CNT\", "
-                      "\"TIMESTAMP#\", \"SAMPLE_SIZE\", \"DISTCNT\", \"DENSITY\", \"INTCOL#\", \"AVGCLN\") "
-                      "VALUES (?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?)");
-        h.bind(1, t.objn).bind(2, c.colNo).bind(3, nulls).bind(4, now).bind(5, sampled).bind(6, distinct);
-        if (distinct) sqlite3_bind_double(h.handle(), 7, 1.0 / static_cast<double>(distinct)); else h.bind(7, 0);
-        h.bind(8, c.intColNo).bind(9, static_cast<int64_t>(std::llround(avgLen)));
-        h.run();
+        columns.push_back({c.colNo, c.intColNo, nulls, now, sampled, distinct, static_cast<int64_t>(std::llround(avgLen))});
     }
+    cat::replaceColumnStatistics(db, t.objn, columns);
 }
 
 }  // namespace
@@ -282,8 +251,8 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
             }
             auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
             if (mode == Mode::Delete) {
-                if (index) clearIndex(db, indexObjn);
-                else clearTable(db, tableObjn);
+                if (index) cat::clearIndexStatistics(db, indexObjn);
+                else cat::clearTableStatistics(db, tableObjn);
                 return;
             }
             measureTableSpace(db, tableObjn, true);

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
@@ -80,12 +81,6 @@ int64_t granteeId(sqlite3* db, const std::string& name, int pos) {
     return *id;
 }
 
-int64_t nextSequence(sqlite3* db, const char* table) {
-    SqlStmt s(db, std::string("SELECT IFNULL(MAX(\"SEQUENCE#\"), 0) + 1 FROM \"") + table + "\"");
-    s.step();
-    return s.i64(0);
-}
-
 bool isRole(sqlite3* db, int64_t id) {
     SqlStmt s(db, "SELECT 1 FROM \"USER$\" WHERE \"USER#\" = ? AND \"TYPE#\" = 0");
     s.bind(1, id);
@@ -138,32 +133,18 @@ void systemGrant(SessionContext& s, const GrantStmt& g) {
                     if (reach == grantee) throw OraError(1934, "circular role grant detected", pos);
             }
             if (g.grant) {
-                SqlStmt d(db, "DELETE FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = ?");
-                d.bind(1, grantee).bind(2, it.number);
-                d.run();
-                SqlStmt i(db, "INSERT INTO \"SYSAUTH$\" VALUES (?, ?, ?, ?)");
-                i.bind(1, grantee).bind(2, it.number).bind(3, nextSequence(db, "SYSAUTH$"));
-                if (g.withOption) i.bind(4, 1); else i.bindNull(4);
-                i.run();
+                cat::grantSystemPrivilege(db, grantee, it.number, g.withOption);
                 // Granting RESOURCE to a user brings UNLIMITED TABLESPACE.
                 if (it.role && it.number == cat::kResourceRole && !isRole(db, grantee)) {
-                    SqlStmt u(db, "INSERT INTO \"SYSAUTH$\" SELECT ?, -15, ?, NULL WHERE NOT EXISTS "
-                                  "(SELECT 1 FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = -15)");
-                    u.bind(1, grantee).bind(2, nextSequence(db, "SYSAUTH$")).bind(3, grantee);
-                    u.run();
+                    cat::addSystemGrantIfMissing(db, grantee, *cat::systemPrivilegeNumber("UNLIMITED TABLESPACE"), false);
                 }
             } else {
-                SqlStmt d(db, "DELETE FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = ?");
-                d.bind(1, grantee).bind(2, it.number);
-                d.run();
-                if (sqlite3_changes(db) == 0) {
+                if (!cat::revokeSystemPrivilege(db, grantee, it.number)) {
                     if (it.role) throw OraError(1951, "ROLE '" + it.name + "' not granted to '" + name + "'", pos);
                     throw OraError(1952, "system privileges not granted to '" + name + "'", pos);
                 }
                 if (it.role) {
-                    SqlStmt r(db, "DELETE FROM \"DEFROLE$\" WHERE \"USER#\" = ? AND \"ROLE#\" = ?");
-                    r.bind(1, grantee).bind(2, it.number);
-                    r.run();
+                    cat::deleteDefaultRole(db, grantee, it.number);
                 }
             }
         }
@@ -232,25 +213,10 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
             if (g.grant) {
                 std::vector<int> cols = columns[k];
                 if (cols.empty()) cols.push_back(0);
-                for (int col : cols) {
-                    SqlStmt d(db, "DELETE FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"GRANTOR#\" = ? AND \"GRANTEE#\" = ? "
-                                  "AND \"PRIVILEGE#\" = ? AND IFNULL(\"COL#\", 0) = ?");
-                    d.bind(1, obj.objn).bind(2, s.userId()).bind(3, grantee).bind(4, priv).bind(5, col);
-                    d.run();
-                    SqlStmt i(db, "INSERT INTO \"OBJAUTH$\" VALUES (?, ?, ?, ?, ?, NULL, ?, ?)");
-                    i.bind(1, obj.objn).bind(2, s.userId()).bind(3, grantee).bind(4, priv)
-                        .bind(5, nextSequence(db, "OBJAUTH$"));
-                    if (g.withOption) i.bind(6, 1); else i.bindNull(6);
-                    if (col) i.bind(7, col); else i.bindNull(7);
-                    i.run();
-                }
+                for (int col : cols) cat::grantObjectPrivilege(db, obj.objn, s.userId(), grantee, priv, col, g.withOption);
                 continue;
             }
-            SqlStmt d(db, "DELETE FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"GRANTOR#\" = ? AND \"GRANTEE#\" = ? "
-                          "AND \"PRIVILEGE#\" = ?");
-            d.bind(1, obj.objn).bind(2, s.userId()).bind(3, grantee).bind(4, priv);
-            d.run();
-            if (sqlite3_changes(db) == 0)
+            if (!cat::revokeObjectPrivilege(db, obj.objn, s.userId(), grantee, priv))
                 throw OraError(1927, "cannot REVOKE privileges you did not grant", privs[k].second);
             // What the revokee passed on with the grant option goes too,
             // unless someone else still grants it to him.
@@ -265,9 +231,7 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
                                  "AND \"PRIVILEGE#\" = ?");
                 next.bind(1, obj.objn).bind(2, from).bind(3, priv);
                 while (next.step()) pending.insert(next.i64(0));
-                SqlStmt del(db, "DELETE FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"GRANTOR#\" = ? AND \"PRIVILEGE#\" = ?");
-                del.bind(1, obj.objn).bind(2, from).bind(3, priv);
-                del.run();
+                cat::deleteObjectGrantsBy(db, obj.objn, from, priv);
             }
         }
     }

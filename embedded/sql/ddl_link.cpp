@@ -2,6 +2,7 @@
 // the definition (name, user, password, connect string) for the dictionary;
 // statements do not reach through a link.
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "compile_parts.h"
 #include "ddl_support.h"
 #include "orvixdb/sqlite_util.h"
@@ -63,9 +64,7 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
                 if (isPublic) requireSystemPrivilege(s, "DROP PUBLIC DATABASE LINK", pos);
                 int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
                 if (!linkExists(db, owner, name)) throw OraError(2024, "database link not found", pos);
-                SqlStmt d(db, "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?");
-                d.bind(1, owner).bind(2, name);
-                d.run();
+                cat::deleteDatabaseLink(db, owner, name);
             });
         });
     }
@@ -94,12 +93,9 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
             requireSystemPrivilege(s, isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK", pos);
             int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
             if (linkExists(db, owner, name)) throw OraError(2011, "duplicate database link name", pos);
-            SqlStmt i(db, "INSERT INTO \"LINK$\"(\"OWNER#\", \"NAME\", \"CTIME\", \"HOST\", \"USERID\", \"PASSWORD\", "
-                          "\"FLAG\") VALUES (?, ?, ?, ?, ?, ?, 0)");
-            i.bind(1, owner).bind(2, name).bind(3, cat::nowSeconds());
-            if (host.empty()) i.bindNull(4); else i.bind(4, host);
-            if (hasUser) i.bind(5, user).bind(6, password); else { i.bindNull(5); i.bindNull(6); }
-            i.run();
+            std::optional<std::pair<std::string, std::string>> credentials;
+            if (hasUser) credentials.emplace(user, password);
+            cat::insertDatabaseLink(db, owner, name, host, credentials);
         });
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "compile_parts.h"
 #include "constraints.h"
@@ -158,38 +159,16 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
                 if (!orReplace || existing->type != cat::kObjView)
                     throw OraError(955, "name is already used by an existing object", target.pos);
                 objn = existing->objn;
-                for (const char* t : {"COL$", "VIEW$"}) {
-                    SqlStmt d(db, std::string("DELETE FROM ") + sqlIdent(t) + " WHERE \"OBJ#\" = ?");
-                    d.bind(1, objn);
-                    d.run();
-                }
+                cat::clearViewDefinition(db, objn);
                 cat::touchObject(db, objn);
             } else {
                 objn = cat::createObject(db, target.ownerId, target.name, cat::kObjView);
             }
-            SqlStmt st(db, "UPDATE \"OBJ$\" SET \"STATUS\" = ? WHERE \"OBJ#\" = ?");
-            st.bind(1, valid ? 1 : 5).bind(2, objn);
-            st.run();
+            cat::setObjectStatus(db, objn, valid ? 1 : 5);
             for (size_t i = 0; i < cols.size(); ++i) insertColumn(db, objn, static_cast<int>(i) + 1, static_cast<int>(i) + 1, cols[i]);
-            SqlStmt v(db, "INSERT INTO \"VIEW$\"(\"OBJ#\", \"COLS\", \"INTCOLS\", \"PROPERTY\", \"FLAGS\", \"TEXTLENGTH\", \"TEXT\") "
-                          "VALUES (?, ?, ?, 0, ?, ?, ?)");
-            v.bind(1, objn).bind(2, static_cast<int64_t>(cols.size())).bind(3, static_cast<int64_t>(cols.size()))
-                .bind(4, readOnly ? 1 : 0).bind(5, static_cast<int64_t>(text.size())).bind(6, text);
-            v.run();
+            cat::insertViewText(db, objn, static_cast<int64_t>(cols.size()), readOnly, text);
             // DEPENDENCY$: the objects the view reads.
-            SqlStmt clear(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"D_OBJ#\" = ?");
-            clear.bind(1, objn);
-            clear.run();
-            std::vector<int64_t> seen;
-            for (int64_t used : uses) {
-                if (used == objn || std::find(seen.begin(), seen.end(), used) != seen.end()) continue;
-                seen.push_back(used);
-                SqlStmt d(db, "INSERT INTO \"DEPENDENCY$\" VALUES (?, ?, ?, ?, "
-                              "(SELECT \"STIME\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?), ?, 0)");
-                d.bind(1, objn).bind(2, cat::nowSeconds()).bind(3, static_cast<int64_t>(seen.size() - 1)).bind(4, used)
-                    .bind(5, used).bind(6, target.ownerId);
-                d.run();
-            }
+            cat::replaceViewDependencies(db, objn, target.ownerId, uses);
         });
     });
 }
@@ -227,13 +206,8 @@ SequenceOptions sequenceOptions(Parser& p) {
 }
 
 void writeSequence(sqlite3* db, int64_t objn, const cat::SequenceMeta& m, bool insert) {
-    SqlStmt s(db, insert ? "INSERT INTO \"SEQ$\"(\"INCREMENT$\", \"MINVALUE\", \"MAXVALUE\", \"CYCLE#\", \"ORDER$\", "
-                           "\"CACHE\", \"HIGHWATER\", \"FLAGS\", \"OBJ#\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)"
-                         : "UPDATE \"SEQ$\" SET \"INCREMENT$\" = ?, \"MINVALUE\" = ?, \"MAXVALUE\" = ?, \"CYCLE#\" = ?, "
-                           "\"ORDER$\" = ?, \"CACHE\" = ?, \"HIGHWATER\" = ?, \"FLAGS\" = 0 WHERE \"OBJ#\" = ?");
-    s.bind(1, m.increment).bind(2, m.minValue).bind(3, m.maxValue).bind(4, m.cycle ? 1 : 0).bind(5, m.order ? 1 : 0)
-        .bind(6, m.cache).bind(7, m.highwater).bind(8, objn);
-    s.run();
+    if (insert) cat::insertSequence(db, objn, m);
+    else cat::updateSequence(db, objn, m);
 }
 
 void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool creating, int pos) {
@@ -295,16 +269,11 @@ std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const st
                 if (!orReplace || existing->type != cat::kObjSynonym)
                     throw OraError(955, "name is already used by an existing object", n.pos);
                 objn = existing->objn;
-                SqlStmt d(db, "DELETE FROM \"SYN$\" WHERE \"OBJ#\" = ?");
-                d.bind(1, objn);
-                d.run();
                 cat::touchObject(db, objn);
             } else {
                 objn = cat::createObject(db, n.ownerId, n.name, cat::kObjSynonym);
             }
-            SqlStmt syn(db, "INSERT INTO \"SYN$\"(\"OBJ#\", \"NODE\", \"OWNER\", \"NAME\") VALUES (?, ?, ?, ?)");
-            syn.bind(1, objn).bindText(2, link).bind(3, tOwner).bind(4, tName);
-            syn.run();
+            cat::setSynonymTarget(db, objn, link, tOwner, tName);
         });
     });
 }
@@ -410,16 +379,7 @@ std::unique_ptr<Statement> compileComment(SessionContext& s, Parser& p, const st
                 for (const auto& c : t.cols) if (c.name == colName) colNo = c.colNo;
                 if (!colNo) throw OraError(904, "invalid column name", pos);
             }
-            SqlStmt d(db, column ? "DELETE FROM \"COM$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?"
-                                 : "DELETE FROM \"COM$\" WHERE \"OBJ#\" = ? AND \"COL#\" IS NULL");
-            d.bind(1, obj.objn);
-            if (column) d.bind(2, colNo);
-            d.run();
-            SqlStmt ins(db, "INSERT INTO \"COM$\"(\"OBJ#\", \"COL#\", \"COMMENT$\") VALUES (?, ?, ?)");
-            ins.bind(1, obj.objn);
-            if (column) ins.bind(2, colNo); else ins.bindNull(2);
-            ins.bindText(3, text);
-            ins.run();
+            cat::setComment(db, obj.objn, column ? std::optional<int64_t>(colNo) : std::nullopt, text);
         });
     });
 }
@@ -443,9 +403,7 @@ std::unique_ptr<Statement> compileRename(SessionContext& s, Parser& p, const std
                 throw OraError(2076, "sequence or synonym not defined for this user", pos);
             checkNameFree(db, obj->ownerId, to, toPos);
             if (obj->type == cat::kObjTable) checkTemporaryTableFree(s, obj->objn, pos);
-            SqlStmt u(db, "UPDATE \"OBJ$\" SET \"NAME\" = ?, \"MTIME\" = ? WHERE \"OBJ#\" = ?");
-            u.bind(1, to).bind(2, cat::nowSeconds()).bind(3, obj->objn);
-            u.run();
+            cat::renameObject(db, obj->objn, to);
             if (obj->type == cat::kObjTable) rebuildRelatedTriggers(db, obj->objn);
         });
     });
@@ -514,18 +472,11 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
                         if (!idx || parts.size() > 2) throw OraError(1418, "specified index does not exist", pos);
                         if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
                             throw OraError(1031, "insufficient privileges", pos);
-                        const struct {
-                            unsigned bit;
-                            const char* column;
-                            int64_t value;
-                        } changes[] = {{attrs.kIniTrans, "INITRANS", attrs.iniTrans},
-                                       {attrs.kMaxTrans, "MAXTRANS", attrs.maxTrans}};
-                        for (const auto& c : changes) {
-                            if (!(attrs.given & c.bit)) continue;
-                            SqlStmt u(db, std::string("UPDATE \"IND$\" SET \"") + c.column + "\" = ? WHERE \"OBJ#\" = ?");
-                            u.bind(1, c.value).bind(2, idx->objn);
-                            u.run();
-                        }
+                        auto named = [&attrs](unsigned bit, int64_t v) {
+                            return attrs.given & bit ? std::optional<int64_t>(v) : std::nullopt;
+                        };
+                        cat::setIndexTransactions(db, idx->objn, named(attrs.kIniTrans, attrs.iniTrans),
+                                                  named(attrs.kMaxTrans, attrs.maxTrans));
                         SqlStmt d(db, "SELECT \"DATAOBJ#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
                         d.bind(1, idx->objn);
                         if (d.step() && !d.isNull(0)) alterSegmentStorage(db, d.i64(0), attrs);

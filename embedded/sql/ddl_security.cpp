@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/profiles.h"
 #include "compile_parts.h"
@@ -139,73 +140,43 @@ void applyUserOptions(SessionContext& s, int64_t uid, const std::string& name, c
     sqlite3* db = s.db();
     int64_t now = cat::nowSeconds();
     if (o.identified) {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"PASSWORD\" = ?, \"PTIME\" = ?, \"ASTATUS\" = \"ASTATUS\" & ~3, "
-                      "\"EXPTIME\" = NULL WHERE \"USER#\" = ?");
-        u.bind(1, o.external ? std::string("EXTERNAL") : cat::passwordHash(name, o.password)).bind(2, now).bind(3, uid);
-        u.run();
+        cat::setUserPassword(db, uid, o.external ? std::string("EXTERNAL") : cat::passwordHash(name, o.password), now);
     }
     if (!o.defaultTs.empty()) {
         int64_t ts = tablespaceByName(db, o.defaultTs, o.defaultTsPos);
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"DATATS#\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, ts).bind(2, uid);
-        u.run();
+        cat::setDefaultTablespace(db, uid, ts);
     }
     if (!o.tempTs.empty()) {
         int64_t ts = tablespaceByName(db, o.tempTs, o.tempTsPos);
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"TEMPTS#\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, ts).bind(2, uid);
-        u.run();
+        cat::setTemporaryTablespace(db, uid, ts);
     }
     for (const auto& q : o.quotas) {
         int64_t ts = tablespaceByName(db, q.tablespace, q.pos);
-        SqlStmt d(db, "DELETE FROM \"TSQ$\" WHERE \"TS#\" = ? AND \"USER#\" = ?");
-        d.bind(1, ts).bind(2, uid);
-        d.run();
-        if (q.bytes == 0) continue;
-        SqlStmt i(db, "INSERT INTO \"TSQ$\" VALUES (?, ?, ?, 0, ?, 0, 0, 0)");
-        i.bind(1, ts).bind(2, uid).bind(3, s.userId());
-        // MAXBLOCKS: -1 for UNLIMITED; blocks are 8 KB.
-        i.bind(4, q.bytes < 0 ? int64_t{-1} : (q.bytes + 8191) / 8192);
-        i.run();
+        cat::setQuota(db, ts, uid, s.userId(), q.bytes);
     }
     if (!o.profile.empty()) {
         auto prof = cat::profileByName(db, o.profile);
         if (!prof) throw OraError(2380, "profile " + o.profile + " does not exist", o.profilePos);
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"RESOURCE$\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, *prof).bind(2, uid);
-        u.run();
+        cat::setUserProfile(db, uid, *prof);
     }
     if (o.expire) {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"ASTATUS\" = (\"ASTATUS\" & ~2) | 1, \"EXPTIME\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, now).bind(2, uid);
-        u.run();
+        cat::expireUser(db, uid, now);
     }
     if (o.lock > 0) {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"ASTATUS\" = (\"ASTATUS\" & ~4) | 8, \"LTIME\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, now).bind(2, uid);
-        u.run();
+        cat::lockUser(db, uid, now);
     } else if (o.lock < 0) {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"ASTATUS\" = \"ASTATUS\" & ~12, \"LTIME\" = NULL, \"LCOUNT\" = 0 "
-                      "WHERE \"USER#\" = ?");
-        u.bind(1, uid);
-        u.run();
+        cat::unlockUser(db, uid);
     }
     if (o.defaultRoles) {
-        SqlStmt d(db, "DELETE FROM \"DEFROLE$\" WHERE \"USER#\" = ?");
-        d.bind(1, uid);
-        d.run();
+        std::vector<int64_t> roles;
         for (const auto& [role, pos] : o.roles) {
             int64_t rid = roleId(db, role, pos);
             SqlStmt g(db, "SELECT 1 FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = ?");
             g.bind(1, uid).bind(2, rid);
             if (!g.step()) throw OraError(1955, "DEFAULT ROLE '" + role + "' not granted to user", pos);
-            SqlStmt i(db, "INSERT INTO \"DEFROLE$\" VALUES (?, ?)");
-            i.bind(1, uid).bind(2, rid);
-            i.run();
+            roles.push_back(rid);
         }
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"DEFROLE\" = ? WHERE \"USER#\" = ?");
-        u.bind(1, o.defaultRoleMode).bind(2, uid);
-        u.run();
+        cat::setDefaultRoles(db, uid, o.defaultRoleMode, roles);
     }
 }
 
@@ -226,11 +197,7 @@ std::unique_ptr<Statement> createUser(SessionContext& s, Parser& p, const std::v
         if (cat::userIdByName(db, name))
             throw OraError(1920, "user name '" + name + "' conflicts with another user or role name", pos);
         int64_t uid = nextUserNumber(db);
-        int64_t now = cat::nowSeconds();
-        SqlStmt i(db, "INSERT INTO \"USER$\"(\"USER#\", \"NAME\", \"TYPE#\", \"DATATS#\", \"TEMPTS#\", \"CTIME\", "
-                      "\"PTIME\", \"RESOURCE$\", \"DEFROLE\", \"ASTATUS\", \"LCOUNT\") VALUES (?, ?, 1, 0, 0, ?, ?, 0, 1, 0, 0)");
-        i.bind(1, uid).bind(2, name).bind(3, now).bind(4, now);
-        i.run();
+        cat::insertUser(db, uid, name);
         applyUserOptions(s, uid, name, o);
     });
 }
@@ -278,16 +245,7 @@ std::unique_ptr<Statement> dropUser(SessionContext& s, Parser& p, const std::vec
             else if (type == cat::kObjIndex) dropIndex(s, objn, true, pos);
             else cat::deleteObjectRows(db, objn);
         }
-        for (const char* sql : {"DELETE FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ?",
-                                "DELETE FROM \"OBJAUTH$\" WHERE \"GRANTEE#\" = ? OR \"GRANTOR#\" = ?",
-                                "DELETE FROM \"DEFROLE$\" WHERE \"USER#\" = ?", "DELETE FROM \"TSQ$\" WHERE \"USER#\" = ?",
-                                "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ?",
-                                "DELETE FROM \"USER$\" WHERE \"USER#\" = ?"}) {
-            SqlStmt d(db, sql);
-            d.bind(1, uid);
-            if (std::string(sql).find("GRANTOR") != std::string::npos) d.bind(2, uid);
-            d.run();
-        }
+        cat::deleteUserRows(db, uid);
     });
 }
 
@@ -319,16 +277,10 @@ std::unique_ptr<Statement> roleStatement(SessionContext& s, Parser& p, const std
             if (cat::userIdByName(db, name))
                 throw OraError(1921, "role name '" + name + "' conflicts with another user or role name", pos);
             int64_t id = nextUserNumber(db);
-            SqlStmt i(db, "INSERT INTO \"USER$\"(\"USER#\", \"NAME\", \"TYPE#\", \"PASSWORD\", \"DATATS#\", \"TEMPTS#\", "
-                          "\"CTIME\", \"RESOURCE$\", \"DEFROLE\", \"ASTATUS\", \"LCOUNT\") VALUES (?, ?, 0, ?, 0, 0, ?, 0, 1, 0, 0)");
-            i.bind(1, id).bind(2, name).bindText(3, pw).bind(4, cat::nowSeconds());
-            i.run();
+            cat::insertRole(db, id, name, pw);
             // The creator holds the new role WITH ADMIN OPTION.
             if (s.userId() != cat::kSysUserId) {
-                SqlStmt g(db, "INSERT INTO \"SYSAUTH$\" VALUES (?, ?, (SELECT IFNULL(MAX(\"SEQUENCE#\"), 0) + 1 "
-                              "FROM \"SYSAUTH$\"), 1)");
-                g.bind(1, s.userId()).bind(2, id);
-                g.run();
+                cat::grantSystemPrivilege(db, s.userId(), id, true);
             }
             return;
         }
@@ -339,20 +291,12 @@ std::unique_ptr<Statement> roleStatement(SessionContext& s, Parser& p, const std
                 a.bind(1, s.userId()).bind(2, id);
                 if (!a.step()) throw OraError(1031, "insufficient privileges", pos);
             }
-            for (const char* sql : {"DELETE FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ?1 OR \"PRIVILEGE#\" = ?1",
-                                    "DELETE FROM \"OBJAUTH$\" WHERE \"GRANTEE#\" = ?1",
-                                    "DELETE FROM \"DEFROLE$\" WHERE \"ROLE#\" = ?1", "DELETE FROM \"USER$\" WHERE \"USER#\" = ?1"}) {
-                SqlStmt d(db, sql);
-                d.bind(1, id);
-                d.run();
-            }
+            cat::deleteRoleRows(db, id);
             return;
         }
         requireSystemPrivilege(s, "ALTER ANY ROLE", pos);
         if (!given) throw OraError(922, "missing or invalid option", pos);
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"PASSWORD\" = ? WHERE \"USER#\" = ?");
-        u.bindText(1, pw).bind(2, id);
-        u.run();
+        cat::setRolePassword(db, id, pw);
     });
 }
 
@@ -404,11 +348,7 @@ std::vector<ProfileLimit> profileLimits(Parser& p) {
 }
 
 void writeLimits(sqlite3* db, int64_t profile, const std::vector<ProfileLimit>& limits) {
-    for (const auto& l : limits) {
-        SqlStmt u(db, "UPDATE \"PROFILE$\" SET \"LIMIT#\" = ? WHERE \"PROFILE#\" = ? AND \"TYPE#\" = ? AND \"RESOURCE#\" = ?");
-        u.bind(1, l.limit).bind(2, profile).bind(3, l.resource.type).bind(4, l.resource.number);
-        u.run();
-    }
+    for (const auto& l : limits) cat::setProfileLimit(db, profile, l.resource.type, l.resource.number, l.limit);
 }
 
 std::unique_ptr<Statement> profileStatement(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
@@ -428,16 +368,7 @@ std::unique_ptr<Statement> profileStatement(SessionContext& s, Parser& p, const 
         auto existing = cat::profileByName(db, name);
         if (verb == "CREATE") {
             if (existing) throw OraError(2379, "profile " + name + " already exists", pos);
-            SqlStmt n(db, "SELECT MAX(\"PROFILE#\") + 1 FROM \"PROFNAME$\"");
-            n.step();
-            int64_t id = n.i64(0);
-            SqlStmt i(db, "INSERT INTO \"PROFNAME$\" VALUES (?, ?)");
-            i.bind(1, id).bind(2, name);
-            i.run();
-            SqlStmt r(db, "INSERT INTO \"PROFILE$\" SELECT ?, \"RESOURCE#\", \"TYPE#\", 0 FROM \"RESOURCE_MAP\"");
-            r.bind(1, id);
-            r.run();
-            writeLimits(db, id, limits);
+            writeLimits(db, cat::insertProfile(db, name), limits);
             return;
         }
         if (!existing) throw OraError(2380, "profile " + name + " does not exist", pos);
@@ -450,13 +381,7 @@ std::unique_ptr<Statement> profileStatement(SessionContext& s, Parser& p, const 
         used.bind(1, *existing);
         if (used.step() && !cascade)
             throw OraError(2382, "profile " + name + " has users assigned, cannot drop without CASCADE", pos);
-        for (const char* sql : {"UPDATE \"USER$\" SET \"RESOURCE$\" = 0 WHERE \"RESOURCE$\" = ?1",
-                                "DELETE FROM \"PROFILE$\" WHERE \"PROFILE#\" = ?1",
-                                "DELETE FROM \"PROFNAME$\" WHERE \"PROFILE#\" = ?1"}) {
-            SqlStmt d(db, sql);
-            d.bind(1, *existing);
-            d.run();
-        }
+        cat::deleteProfile(db, *existing);
     });
 }
 

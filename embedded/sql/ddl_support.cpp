@@ -1,5 +1,6 @@
 #include "ddl_support.h"
 
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
 #include "orvixdb/sqlite_util.h"
@@ -165,49 +166,35 @@ void insertSegment(sqlite3* db, int64_t objn, int64_t ownerId, int64_t ts, int t
     st.bufferPool = a.bufferPool;
     auto at = cat::createSegment(db, objn, ownerId, ts, type, st);
     // The table or index row points at its segment header.
-    SqlStmt u(db, std::string("UPDATE ") + (type == 6 ? "\"IND$\"" : "\"TAB$\"") +
-                      " SET \"FILE#\" = ?, \"BLOCK#\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, at.file).bind(2, at.block).bind(3, objn);
-    u.run();
+    cat::setSegmentHeader(db, objn, type == 6, at.file, at.block);
 }
 
 void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a) {
     auto blocks = [](int64_t bytes) { return std::max<int64_t>(1, (bytes + cat::kBlockSize - 1) / cat::kBlockSize); };
-    const struct {
-        unsigned bit;
-        const char* column;
-        int64_t value;
-    } changes[] = {
-        {a.kNext, "EXTSIZE", blocks(a.next)},           {a.kMinExtents, "MINEXTS", std::max<int64_t>(1, a.minExtents)},
-        {a.kMaxExtents, "MAXEXTS", a.maxExtents},       {a.kPctIncrease, "EXTPCT", a.pctIncrease},
-        {a.kFreelists, "LISTS", a.freelists},           {a.kFreelistGroups, "GROUPS", a.freelistGroups},
-        {a.kBufferPool, "CACHEHINT", a.bufferPool},
-    };
-    for (const auto& c : changes) {
-        if (!(a.given & c.bit)) continue;
-        SqlStmt u(db, std::string("UPDATE \"SEG$\" SET \"") + c.column + "\" = ? WHERE \"HWMINCR\" = ?");
-        u.bind(1, c.value).bind(2, dataObj);
-        u.run();
-    }
+    auto named = [&a](unsigned bit, int64_t value) { return a.given & bit ? std::optional<int64_t>(value) : std::nullopt; };
+    cat::SegmentStorageChange c;
+    c.nextBlocks = named(a.kNext, blocks(a.next));
+    c.minExtents = named(a.kMinExtents, std::max<int64_t>(1, a.minExtents));
+    c.maxExtents = named(a.kMaxExtents, a.maxExtents);
+    c.pctIncrease = named(a.kPctIncrease, a.pctIncrease);
+    c.freelists = named(a.kFreelists, a.freelists);
+    c.freelistGroups = named(a.kFreelistGroups, a.freelistGroups);
+    c.bufferPool = named(a.kBufferPool, a.bufferPool);
+    cat::alterSegmentStorage(db, dataObj, c);
 }
 
 void insertColumn(sqlite3* db, int64_t objn, int colNo, int intColNo, const ColumnSpec& c) {
-    SqlStmt s(db,
-              "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", \"TYPE#\", "
-              "\"LENGTH\", \"FIXEDSTORAGE\", \"PRECISION#\", \"SCALE\", \"NULL$\", \"DEFLENGTH\", \"DEFAULT$\", "
-              "\"INTCOL#\", \"PROPERTY\", \"CHARSETID\", \"CHARSETFORM\") "
-              "VALUES (?, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0, ?, ?)");
-    int length = c.type.type == 2 ? 22 : c.type.type == 12 ? 7 : c.type.length;
-    s.bind(1, objn).bind(2, colNo).bind(3, intColNo).bind(4, length).bind(5, c.name).bind(6, c.type.type).bind(7, length);
-    if (c.type.precision >= 0 && c.type.type == 2) s.bind(8, c.type.precision); else s.bindNull(8);
-    if (c.type.scale >= 0 && c.type.type == 2) s.bind(9, c.type.scale); else s.bindNull(9);
-    s.bind(10, c.notNull ? 1 : 0);
-    if (c.defaultText.empty()) { s.bindNull(11); s.bindNull(12); }
-    else { s.bind(11, static_cast<int64_t>(c.defaultText.size())); s.bind(12, c.defaultText); }
-    s.bind(13, intColNo);
-    bool character = c.type.type == 1 || c.type.type == 96 || c.type.type == 8 || c.type.type == 112;
-    if (character) { s.bind(14, 31); s.bind(15, 1); } else { s.bindNull(14); s.bindNull(15); }
-    s.run();
+    cat::ColumnMeta m;
+    m.colNo = colNo;
+    m.intColNo = intColNo;
+    m.name = c.name;
+    m.type = c.type.type;
+    m.length = c.type.length;
+    m.precision = c.type.precision;
+    m.scale = c.type.scale;
+    m.notNull = c.notNull;
+    m.defaultText = c.defaultText;
+    cat::insertColumn(db, objn, m);
 }
 
 }  // namespace orvixdb::sql

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "constraints.h"
@@ -197,23 +198,16 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
     }
     int64_t ts = tablespaceNumber(db, attrs.tablespace, ownerId, pos);
     int64_t objn = cat::createObject(db, ownerId, name, cat::kObjIndex);
-    SqlStmt ind(db,
-                "INSERT INTO \"IND$\"(\"OBJ#\", \"DATAOBJ#\", \"TS#\", \"FILE#\", \"BLOCK#\", \"BO#\", \"INDMETHOD#\", "
-                "\"COLS\", \"PCTFREE$\", \"INITRANS\", \"MAXTRANS\", \"TYPE#\", \"FLAGS\", \"PROPERTY\", \"INTCOLS\") "
-                "VALUES (?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, 1, 0, ?, ?)");
-    ind.bind(1, objn).bind(2, objn).bind(3, ts).bind(4, ts + 1).bind(5, objn).bind(6, t.objn)
-        .bind(7, static_cast<int64_t>(cols.size())).bind(8, attrs.pctFree).bind(9, std::max<int64_t>(2, attrs.iniTrans))
-        .bind(10, attrs.maxTrans).bind(11, (unique ? 1 : 0) | (constraintName.empty() ? 0 : 0x1000))
-        .bind(12, static_cast<int64_t>(cols.size()));
-    ind.run();
-    int pos1 = 1;
-    for (int ic : cols) {
-        SqlStmt c(db,
-                  "INSERT INTO \"ICOL$\"(\"OBJ#\", \"BO#\", \"COL#\", \"POS#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", "
-                  "\"INTCOL#\") VALUES (?, ?, ?, ?, 0, 0, 0, ?)");
-        c.bind(1, objn).bind(2, t.objn).bind(3, colByInt(t, ic)->colNo).bind(4, pos1++).bind(5, ic);
-        c.run();
-    }
+    cat::IndexDefinition ind;
+    ind.objn = objn;
+    ind.tableObjn = t.objn;
+    ind.ts = ts;
+    for (int ic : cols) ind.columns.emplace_back(ic, colByInt(t, ic)->colNo);
+    ind.pctFree = attrs.pctFree;
+    ind.iniTrans = std::max<int64_t>(2, attrs.iniTrans);
+    ind.maxTrans = attrs.maxTrans;
+    ind.property = (unique ? 1 : 0) | (constraintName.empty() ? 0 : 0x1000);
+    cat::insertIndex(db, ind);
     // A temporary table's indexes, like the table, take space only in the sessions that use them.
     if (!isTemporaryTable(t)) insertSegment(db, objn, ownerId, ts, 6, attrs);
     std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + sqlIdent("I" + std::to_string(objn)) +
@@ -245,38 +239,23 @@ void alterTableAttributes(sqlite3* db, int64_t objn, const PhysicalAttributes& a
     int64_t pctUsed = a.given & P::kPctUsed ? a.pctUsed : cur.i64(1);
     int64_t dataObj = cur.i64(2);
     if (pctFree + pctUsed > 100) throw OraError(4000, "the sum of PCTUSED and PCTFREE cannot exceed 100");
-    const struct {
-        unsigned bit;
-        const char* table;
-        const char* column;
-        int64_t value;
-    } changes[] = {
-        {P::kPctFree, "TAB$", "PCTFREE$", a.pctFree},
-        {P::kPctUsed, "TAB$", "PCTUSED$", a.pctUsed},
-        {P::kIniTrans, "TAB$", "INITRANS", a.iniTrans},
-        {P::kMaxTrans, "TAB$", "MAXTRANS", a.maxTrans},
-        {P::kNext, "SEG$", "EXTSIZE", std::max<int64_t>(1, (a.next + cat::kBlockSize - 1) / cat::kBlockSize)},
-        {P::kMaxExtents, "SEG$", "MAXEXTS", a.maxExtents},
-        {P::kPctIncrease, "SEG$", "EXTPCT", a.pctIncrease},
-        {P::kFreelists, "SEG$", "LISTS", a.freelists},
-        {P::kBufferPool, "SEG$", "CACHEHINT", a.bufferPool},
-    };
-    for (const auto& c : changes) {
-        if (!(a.given & c.bit)) continue;
-        bool seg = std::string(c.table) == "SEG$";
-        SqlStmt u(db, std::string("UPDATE \"") + c.table + "\" SET \"" + c.column + "\" = ? WHERE " +
-                          (seg ? "\"HWMINCR\"" : "\"OBJ#\"") + " = ?");
-        u.bind(1, c.value).bind(2, seg ? dataObj : objn);
-        u.run();
-    }
+    auto named = [&a](unsigned bit, int64_t value) { return a.given & bit ? std::optional<int64_t>(value) : std::nullopt; };
+    cat::TableAttributeChange c;
+    c.pctFree = named(P::kPctFree, a.pctFree);
+    c.pctUsed = named(P::kPctUsed, a.pctUsed);
+    c.iniTrans = named(P::kIniTrans, a.iniTrans);
+    c.maxTrans = named(P::kMaxTrans, a.maxTrans);
     // TAB$.FLAGS: 8 cached at the hot end of the buffer cache, 32 NOLOGGING.
-    int64_t mask = (a.given & P::kCache ? 8 : 0) | (a.given & P::kLogging ? 32 : 0);
-    if (mask) {
-        int64_t bits = (a.cache ? 8 : 0) | (a.logging ? 0 : 32);
-        SqlStmt u(db, "UPDATE \"TAB$\" SET \"FLAGS\" = (\"FLAGS\" & ~?) | ? WHERE \"OBJ#\" = ?");
-        u.bind(1, mask).bind(2, bits & mask).bind(3, objn);
-        u.run();
-    }
+    c.flagMask = (a.given & P::kCache ? 8 : 0) | (a.given & P::kLogging ? 32 : 0);
+    c.flagBits = (a.cache ? 8 : 0) | (a.logging ? 0 : 32);
+    cat::alterTableAttributes(db, objn, c);
+    cat::SegmentStorageChange seg;
+    seg.nextBlocks = named(P::kNext, std::max<int64_t>(1, (a.next + cat::kBlockSize - 1) / cat::kBlockSize));
+    seg.maxExtents = named(P::kMaxExtents, a.maxExtents);
+    seg.pctIncrease = named(P::kPctIncrease, a.pctIncrease);
+    seg.freelists = named(P::kFreelists, a.freelists);
+    seg.bufferPool = named(P::kBufferPool, a.bufferPool);
+    cat::alterSegmentStorage(db, dataObj, seg);
 }
 
 // Adds a constraint to an existing (possibly non-empty) table.
@@ -311,9 +290,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " + sqlIdent(col->sqlName) + " IS NULL LIMIT 1");
             if (c.enabled && chk.step()) throw OraError(2296, "cannot enable (" + full + ") - null values found", def.pos);
             if (c.enabled) {
-                SqlStmt u(db, "UPDATE \"COL$\" SET \"NULL$\" = 1 WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                u.bind(1, t.objn).bind(2, c.cols.front());
-                u.run();
+                cat::setColumnNotNull(db, t.objn, c.cols.front(), true);
             }
             break;
         }
@@ -334,9 +311,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                     SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " +
                                         sqlIdent(colByInt(t, ic)->sqlName) + " IS NULL LIMIT 1");
                     if (chk.step()) throw OraError(2437, "cannot validate (" + full + ") - primary key violated", def.pos);
-                    SqlStmt u(db, "UPDATE \"COL$\" SET \"NULL$\" = 1 WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                    u.bind(1, t.objn).bind(2, ic);
-                    u.run();
+                    cat::setColumnNotNull(db, t.objn, ic, true);
                 }
             }
             for (const auto& other : cat::tableConstraints(db, t.objn))
@@ -429,9 +404,7 @@ void addColumn(SessionContext& s, int64_t objn, ColumnSpec col, std::vector<Cons
     if (notNull && hasRows && col.defaultText.empty())
         throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column", pos);
     insertColumn(db, objn, colNo + 1, intCol + 1, col);
-    SqlStmt cnt(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" + 1, \"INTCOLS\" = \"INTCOLS\" + 1 WHERE \"OBJ#\" = ?");
-    cnt.bind(1, objn);
-    cnt.run();
+    cat::countAddedColumn(db, objn);
     std::string sqlCol = "C" + std::to_string(intCol + 1);
     execSql(db, "ALTER TABLE " + sqlIdent(t.sqlName) + " ADD COLUMN " + sqlIdent(sqlCol));
     if (!col.defaultText.empty() && hasRows) {
@@ -537,19 +510,19 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
             for (const auto& c : cols) validateDefault(db, c);
             int64_t ts = tablespaceNumber(db, attrs.tablespace, target.ownerId, target.pos);
             int64_t objn = cat::createObject(db, target.ownerId, target.name, cat::kObjTable);
-            SqlStmt tab(db,
-                        "INSERT INTO \"TAB$\"(\"OBJ#\", \"DATAOBJ#\", \"TS#\", \"FILE#\", \"BLOCK#\", \"COLS\", "
-                        "\"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", \"MAXTRANS\", \"FLAGS\", \"INTCOLS\", \"KERNELCOLS\", "
-                        "\"PROPERTY\", \"DEGREE\", \"INSTANCES\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-            auto n = static_cast<int64_t>(cols.size());
-            tab.bind(1, objn).bind(2, objn).bind(3, ts).bind(4, ts + 1).bind(5, objn).bind(6, n).bind(7, attrs.pctFree)
-                .bind(8, attrs.pctUsed).bind(9, attrs.iniTrans).bind(10, attrs.maxTrans)
-                .bind(11, (attrs.logging ? 0 : 32) | (attrs.cache ? 8 : 0)).bind(12, n).bind(13, n);
+            cat::TableDefinition tab;
+            tab.objn = objn;
+            tab.ts = ts;
+            tab.columns = static_cast<int64_t>(cols.size());
+            tab.pctFree = attrs.pctFree;
+            tab.pctUsed = attrs.pctUsed;
+            tab.iniTrans = attrs.iniTrans;
+            tab.maxTrans = attrs.maxTrans;
+            tab.flags = (attrs.logging ? 0 : 32) | (attrs.cache ? 8 : 0);
             // Known from the start, so that the key indexes made below take no segment.
-            tab.bind(14, kind.temporary ? cat::kPropTemporary | (kind.preserveRows ? cat::kPropPreserveRows : 0) : 0);
-            if (attrs.degree > 1) tab.bind(15, attrs.degree); else tab.bind(15, 1);
-            tab.bind(16, 1);
-            tab.run();
+            tab.property = kind.temporary ? cat::kPropTemporary | (kind.preserveRows ? cat::kPropPreserveRows : 0) : 0;
+            tab.degree = attrs.degree > 1 ? attrs.degree : 1;
+            cat::insertTable(db, tab);
             // Temporary, index-organized and partitioned tables have no table segment of their own.
             if (kind.hasSegment()) insertSegment(db, objn, target.ownerId, ts, 5, attrs);
             std::string ddl = "CREATE TABLE " + sqlIdent("T" + std::to_string(objn)) + "(\"R\" INTEGER PRIMARY KEY";
@@ -618,9 +591,7 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
             for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
             int64_t objn = createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
             if (bitmap) {
-                SqlStmt u(db, "UPDATE \"IND$\" SET \"TYPE#\" = 2 WHERE \"OBJ#\" = ?");
-                u.bind(1, objn);
-                u.run();
+                cat::setIndexType(db, objn, 2);
             }
         });
     });
@@ -753,7 +724,6 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                 for (const auto& c : t.cols) if (c.name == col.name) m = &c;
                 if (!m) throw OraError(904, "invalid column name", col.pos);
                 if (col.type.type >= 0) {
-                    int length = col.type.type == 2 ? 22 : col.type.type == 12 ? 7 : col.type.length;
                     SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) +
                                         ") FROM " + sqlIdent(t.sqlName));
                     any.step();
@@ -761,19 +731,12 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                         throw OraError(1439, "column to be modified must be empty to change datatype", col.pos);
                     if ((col.type.type == 1 || col.type.type == 96) && any.i64(0) > col.type.length)
                         throw OraError(1441, "cannot decrease column length because some value is too big", col.pos);
-                    SqlStmt u(db, "UPDATE \"COL$\" SET \"TYPE#\" = ?, \"LENGTH\" = ?, \"PRECISION#\" = ?, \"SCALE\" = ? "
-                                  "WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                    u.bind(1, col.type.type).bind(2, length);
-                    if (col.type.precision >= 0 && col.type.type == 2) u.bind(3, col.type.precision); else u.bindNull(3);
-                    if (col.type.scale >= 0 && col.type.type == 2) u.bind(4, col.type.scale); else u.bindNull(4);
-                    u.bind(5, objn).bind(6, m->intColNo);
-                    u.run();
+                    cat::setColumnType(db, objn, m->intColNo, col.type.type, col.type.length, col.type.precision,
+                                       col.type.scale);
                 }
                 if (!col.defaultText.empty()) {
                     validateDefault(db, col);
-                    SqlStmt u(db, "UPDATE \"COL$\" SET \"DEFAULT$\" = ?, \"DEFLENGTH\" = ? WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                    u.bind(1, col.defaultText).bind(2, static_cast<int64_t>(col.defaultText.size())).bind(3, objn).bind(4, m->intColNo);
-                    u.run();
+                    cat::setColumnDefault(db, objn, m->intColNo, col.defaultText);
                 }
                 if (col.explicitNull) {
                     bool wasNotNull = m->notNull;
@@ -783,9 +746,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                         if (c.type == 7) cat::deleteConstraint(db, c.conId);
                     }
                     if (!wasNotNull) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
-                    SqlStmt u(db, "UPDATE \"COL$\" SET \"NULL$\" = 0 WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                    u.bind(1, objn).bind(2, m->intColNo);
-                    u.run();
+                    cat::setColumnNotNull(db, objn, m->intColNo, false);
                 }
                 for (auto& c : inl) {
                     if (c.type == 7 && m->notNull) throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
@@ -817,11 +778,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     if (auto idx = cat::findIndex(db, t.ownerId, c->name)) dropIndex(s, idx->objn, true, cpos);
                 }
                 if (c->type == 7 || c->type == 2) {
-                    for (int ic : c->cols) {
-                        SqlStmt u(db, "UPDATE \"COL$\" SET \"NULL$\" = 0 WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                        u.bind(1, objn).bind(2, ic);
-                        u.run();
-                    }
+                    for (int ic : c->cols) cat::setColumnNotNull(db, objn, ic, false);
                 }
                 cat::deleteConstraint(db, c->conId);
                 rebuildRelatedTriggers(db, objn);
@@ -842,11 +799,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     }
                     auto t = reload(db, objn);
                     if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, at);
-                    for (int ic : c.cols) {
-                        SqlStmt u(db, "UPDATE \"COL$\" SET \"NULL$\" = 0 WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                        u.bind(1, objn).bind(2, ic);
-                        u.run();
-                    }
+                    for (int ic : c.cols) cat::setColumnNotNull(db, objn, ic, false);
                     cat::deleteConstraint(db, c.conId);
                     rebuildRelatedTriggers(db, objn);
                     return;
@@ -884,26 +837,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     for (const char* suffix : {"_I", "_U", "_D", "_DA"})
                         execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(objn) + suffix));
                     execSql(db, "ALTER TABLE " + sqlIdent(t.sqlName) + " DROP COLUMN " + sqlIdent(m->sqlName));
-                    SqlStmt del(db, "DELETE FROM \"COL$\" WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                    del.bind(1, objn).bind(2, ic);
-                    del.run();
-                    SqlStmt com(db, "DELETE FROM \"COM$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?");
-                    com.bind(1, objn).bind(2, m->colNo);
-                    com.run();
-                    // Column grants go with the column; those of later columns follow their renumbering.
-                    SqlStmt grants(db, "DELETE FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?");
-                    grants.bind(1, objn).bind(2, m->colNo);
-                    grants.run();
-                    SqlStmt regrant(db, "UPDATE \"OBJAUTH$\" SET \"COL#\" = \"COL#\" - 1 WHERE \"OBJ#\" = ? AND \"COL#\" > ?");
-                    regrant.bind(1, objn).bind(2, m->colNo);
-                    regrant.run();
-                    SqlStmt ren(db, "UPDATE \"COL$\" SET \"COL#\" = \"COL#\" - 1, \"SEGCOL#\" = \"SEGCOL#\" - 1 "
-                                    "WHERE \"OBJ#\" = ? AND \"COL#\" > ?");
-                    ren.bind(1, objn).bind(2, m->colNo);
-                    ren.run();
-                    SqlStmt cnt(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" - 1 WHERE \"OBJ#\" = ?");
-                    cnt.bind(1, objn);
-                    cnt.run();
+                    cat::dropColumnRows(db, objn, ic, m->colNo);
                     rebuildRelatedTriggers(db, objn);
                 }
             });
@@ -919,9 +853,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                 cat::TableMeta t = reload(db, objn);
                 int ic = intColOf(t, from, cpos);
                 for (const auto& c : t.cols) if (c.name == to) throw OraError(957, "duplicate column name", cpos);
-                SqlStmt u(db, "UPDATE \"COL$\" SET \"NAME\" = ? WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-                u.bind(1, to).bind(2, objn).bind(3, ic);
-                u.run();
+                cat::renameColumn(db, objn, ic, to);
                 rebuildRelatedTriggers(db, objn);
             });
         } else {
@@ -932,9 +864,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                 sqlite3* db = s.db();
                 auto obj = cat::objectById(db, objn);
                 checkNameFree(db, obj->ownerId, to, npos);
-                SqlStmt u(db, "UPDATE \"OBJ$\" SET \"NAME\" = ? WHERE \"OBJ#\" = ?");
-                u.bind(1, to).bind(2, objn);
-                u.run();
+                cat::renameObject(db, objn, to);
                 rebuildRelatedTriggers(db, objn);
             });
         }
@@ -949,10 +879,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             auto t = reload(db, objn);
             auto c = cat::findConstraint(db, t.ownerId, cname);
             if (!c || c->tableObjn != objn) throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
-            SqlStmt u(db, "UPDATE \"CDEF$\" SET \"ENABLED\" = ? WHERE \"CON#\" = ?");
-            if (enable) u.bind(1, 1); else u.bindNull(1);
-            u.bind(2, c->conId);
-            u.run();
+            cat::setConstraintEnabled(db, c->conId, enable);
             rebuildRelatedTriggers(db, objn);
         });
     } else {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
 #include "orvixdb/sqlite_util.h"
@@ -72,9 +73,7 @@ std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, con
         if (commas + 1 < keyColumns)
             throw OraError(14018, "partition bound list contains too few elements", d.pos);
     }
-    SqlStmt sub(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?");
-    sub.bind(1, name).bind(2, pobj);
-    sub.run();
+    cat::setObjectSubname(db, pobj, name);
     // The partition's own attributes override the table's (its defaults).
     PhysicalAttributes a = attrs;
     const PhysicalAttributes unset;
@@ -95,20 +94,21 @@ std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, con
     take(a.logging, d.attrs.logging, unset.logging);
     a.given |= d.attrs.given;
     int64_t pts = a.tablespace.empty() ? ts : tablespaceNumber(db, a.tablespace, ownerId, d.pos);
-    SqlStmt tp(db, "INSERT INTO \"TABPART$\"(\"OBJ#\", \"DATAOBJ#\", \"BO#\", \"PART#\", \"HIBOUNDLEN\", "
-                   "\"HIBOUNDVAL\", \"TS#\", \"FILE#\", \"BLOCK#\", \"PCTFREE$\", \"PCTUSED$\", \"INITRANS\", "
-                   "\"MAXTRANS\", \"FLAGS\") VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?)");
-    tp.bind(1, pobj).bind(2, pobj).bind(3, tableObjn).bind(4, number)
-        .bind(5, static_cast<int64_t>(d.highValue.size()));
-    if (partType == 1) tp.bind(6, d.highValue); else tp.bindNull(6);
-    tp.bind(7, pts).bind(8, a.pctFree).bind(9, a.pctUsed).bind(10, a.iniTrans).bind(11, a.maxTrans)
-        .bind(12, a.logging ? 0 : 4);
-    tp.run();
+    cat::TablePartition row;
+    row.objn = pobj;
+    row.tableObjn = tableObjn;
+    row.number = number;
+    row.highValueLength = static_cast<int64_t>(d.highValue.size());
+    if (partType == 1) row.highValue = d.highValue;
+    row.ts = pts;
+    row.pctFree = a.pctFree;
+    row.pctUsed = a.pctUsed;
+    row.iniTrans = a.iniTrans;
+    row.maxTrans = a.maxTrans;
+    row.flags = a.logging ? 0 : 4;
+    cat::insertTablePartition(db, row);
     insertSegment(db, pobj, ownerId, pts, 5, a);
-    SqlStmt at(db, "UPDATE \"TABPART$\" SET \"FILE#\" = (SELECT \"FILE#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1), "
-                   "\"BLOCK#\" = (SELECT \"BLOCK#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1) WHERE \"OBJ#\" = ?1");
-    at.bind(1, pobj);
-    at.run();
+    cat::pointPartitionAtSegment(db, pobj);
     return name;
 }
 
@@ -179,17 +179,11 @@ bool parseTableKindClause(Parser& p, TableKind& k) {
 void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& table, const TableKind& k,
                      const PhysicalAttributes& attrs, int64_t ts) {
     sqlite3* db = s.db();
-    auto addProperty = [&](int64_t bits) {
-        SqlStmt u(db, "UPDATE \"TAB$\" SET \"PROPERTY\" = \"PROPERTY\" | ? WHERE \"OBJ#\" = ?");
-        u.bind(1, bits).bind(2, objn);
-        u.run();
-    };
+    auto addProperty = [&](int64_t bits) { cat::addTableProperty(db, objn, bits); };
     if (k.temporary) {
         // TAB$.PROPERTY: temporary table, and whether rows outlive the transaction.
         addProperty(0x400000 | (k.preserveRows ? 0x800000 : 0));
-        SqlStmt o(db, "UPDATE \"OBJ$\" SET \"FLAGS\" = IFNULL(\"FLAGS\", 0) | 2 WHERE \"OBJ#\" = ?");
-        o.bind(1, objn);
-        o.run();
+        cat::addObjectFlags(db, objn, 2);
     }
     if (k.indexOrganized) {
         SqlStmt pk(db, "SELECT c.\"NAME\" FROM \"CDEF$\" d JOIN \"CON$\" c ON c.\"CON#\" = d.\"CON#\" "
@@ -198,10 +192,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         if (!pk.step()) throw OraError(25175, "no PRIMARY KEY constraint found", table.pos);
         addProperty(64);
         // The primary key index holds the rows: IND$.TYPE# 4 is "IOT - TOP".
-        SqlStmt i(db, "UPDATE \"IND$\" SET \"TYPE#\" = 4 WHERE \"BO#\" = ? AND \"OBJ#\" IN "
-                      "(SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = ? AND \"OWNER#\" = ? AND \"TYPE#\" = 1)");
-        i.bind(1, objn).bind(2, pk.text(0)).bind(3, table.ownerId);
-        i.run();
+        cat::markIndexOrganizedTop(db, objn, table.ownerId, pk.text(0));
     }
     if (k.partType == 0) return;
     addProperty(32);
@@ -211,17 +202,11 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         const cat::ColumnMeta* col = nullptr;
         for (const auto& c : t.cols) if (c.name == name) col = &c;
         if (!col) throw OraError(904, "invalid column name", npos);
-        SqlStmt pc(db, "INSERT INTO \"PARTCOL$\" VALUES (?, ?, ?, ?, NULL)");
-        pc.bind(1, objn).bind(2, col->intColNo).bind(3, col->colNo).bind(4, ++pos);
-        pc.run();
+        cat::insertPartitionColumn(db, objn, col->intColNo, col->colNo, ++pos);
     }
-    SqlStmt po(db, "INSERT INTO \"PARTOBJ$\"(\"OBJ#\", \"PARTTYPE\", \"PARTCNT\", \"PARTKEYCOLS\", \"FLAGS\", \"DEFTS#\", "
-                   "\"DEFPCTFREE\", \"DEFPCTUSED\", \"DEFINITRANS\", \"DEFMAXTRANS\", \"DEFLISTS\", \"DEFGROUPS\", "
-                   "\"DEFLOGGING\") VALUES (?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0)");
-    po.bind(1, objn).bind(2, k.partType).bind(3, static_cast<int64_t>(k.partitions.size()))
-        .bind(4, static_cast<int64_t>(k.partColumns.size())).bind(5, ts).bind(6, attrs.pctFree).bind(7, attrs.pctUsed)
-        .bind(8, attrs.iniTrans).bind(9, attrs.maxTrans).bind(10, attrs.freelists).bind(11, attrs.freelistGroups);
-    po.run();
+    cat::insertPartitionedTable(db, objn, {k.partType, static_cast<int64_t>(k.partitions.size()),
+                                           static_cast<int64_t>(k.partColumns.size()), ts, attrs.pctFree, attrs.pctUsed,
+                                           attrs.iniTrans, attrs.maxTrans, attrs.freelists, attrs.freelistGroups});
     int number = 0;
     std::vector<std::string> names;
     for (const auto& d : k.partitions) {
@@ -232,9 +217,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         names.push_back(name);
     }
     if (k.rowMovement) {
-        SqlStmt f(db, "UPDATE \"TAB$\" SET \"FLAGS\" = \"FLAGS\" | ? WHERE \"OBJ#\" = ?");
-        f.bind(1, kTabFlagRowMovement).bind(2, objn);
-        f.run();
+        cat::addTableFlags(db, objn, kTabFlagRowMovement);
     }
     rebuildPartitionTriggers(db, objn);
 }
@@ -259,13 +242,6 @@ int partitionType(sqlite3* db, int64_t tableObjn, int pos) {
     t.bind(1, tableObjn);
     if (!t.step()) throw OraError(14501, "object is not partitioned", pos);
     return static_cast<int>(t.i64(0));
-}
-
-void setPartitionCount(sqlite3* db, int64_t tableObjn) {
-    SqlStmt u(db, "UPDATE \"PARTOBJ$\" SET \"PARTCNT\" = (SELECT COUNT(*) FROM \"TABPART$\" WHERE \"BO#\" = ?1) "
-                  "WHERE \"OBJ#\" = ?1");
-    u.bind(1, tableObjn);
-    u.run();
 }
 
 // The rows of one partition go (DROP and TRUNCATE PARTITION).
@@ -309,7 +285,7 @@ void addPartition(SessionContext& s, int64_t tableObjn, const PartitionDef& d) {
     def.step();
     insertPartition(db, tableObjn, table->ownerId, table->name, type, static_cast<int>(def.i64(1)), d, number,
                     PhysicalAttributes{}, def.i64(0));
-    setPartitionCount(db, tableObjn);
+    cat::updatePartitionCount(db, tableObjn);
     rebuildPartitionTriggers(db, tableObjn);
 }
 
@@ -354,10 +330,7 @@ std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& 
             throw OraError(14083, "cannot drop the only partition of a partitioned table", pos);
         deletePartitionRows(db, objn, part.objn);
         cat::deleteObjectRows(db, part.objn);
-        SqlStmt renumber(db, "UPDATE \"TABPART$\" SET \"PART#\" = \"PART#\" - 1 WHERE \"BO#\" = ? AND \"PART#\" > ?");
-        renumber.bind(1, objn).bind(2, part.number);
-        renumber.run();
-        setPartitionCount(db, objn);
+        cat::closePartitionGap(db, objn, part.number);
         rebuildPartitionTriggers(db, objn);
     };
 }

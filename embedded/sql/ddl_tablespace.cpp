@@ -3,6 +3,7 @@
 // space. Data files are part of the simulated
 // storage model; no operating-system file is created.
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
 #include "compile_parts.h"
@@ -104,24 +105,23 @@ bool tablespaceClause(Parser& p, TablespaceOptions& o) {
 }
 
 void applyOptions(sqlite3* db, int64_t ts, const TablespaceOptions& o) {
-    auto set = [&](const char* column, int64_t value) {
-        SqlStmt u(db, std::string("UPDATE \"TS$\" SET ") + sqlIdent(column) + " = ? WHERE \"TS#\" = ?");
-        u.bind(1, value).bind(2, ts);
-        u.run();
-    };
+    auto given = [](int64_t v) { return v >= 0 ? std::optional<int64_t>(v) : std::nullopt; };
+    auto blocks = [](int64_t bytes) { return (bytes + cat::kBlockSize - 1) / cat::kBlockSize; };
+    cat::TablespaceChange c;
     if (o.defaultStorage) {
         const auto& st = o.storage;
-        if (st.initial >= 0) set("DFLINIT", std::max<int64_t>(1, (st.initial + cat::kBlockSize - 1) / cat::kBlockSize));
-        if (st.next >= 0) set("DFLINCR", std::max<int64_t>(1, (st.next + cat::kBlockSize - 1) / cat::kBlockSize));
-        if (st.minExtents >= 0) set("DFLMINEXT", st.minExtents);
-        if (st.maxExtents >= 0) set("DFLMAXEXT", st.maxExtents);
-        if (st.pctIncrease >= 0) set("DFLEXTPCT", st.pctIncrease);
+        if (st.initial >= 0) c.initialBlocks = std::max<int64_t>(1, blocks(st.initial));
+        if (st.next >= 0) c.nextBlocks = std::max<int64_t>(1, blocks(st.next));
+        c.minExtents = given(st.minExtents);
+        c.maxExtents = given(st.maxExtents);
+        c.pctIncrease = given(st.pctIncrease);
     }
-    if (o.minimumExtent >= 0) set("DFLMINLEN", (o.minimumExtent + cat::kBlockSize - 1) / cat::kBlockSize);
-    if (o.logging >= 0) set("DFLOGGING", o.logging);
-    if (o.online >= 0) set("ONLINE$", o.online);
-    if (o.contents >= 0) set("CONTENTS$", o.contents);
-    if (o.local >= 0) set("BITMAPPED", o.local);
+    if (o.minimumExtent >= 0) c.minimumExtentBlocks = blocks(o.minimumExtent);
+    c.logging = given(o.logging);
+    c.online = given(o.online);
+    c.contents = given(o.contents);
+    c.bitmapped = given(o.local);
+    cat::alterTablespace(db, ts, c);
 }
 
 void checkFileFree(sqlite3* db, const FileDef& f) {
@@ -173,9 +173,7 @@ void renameDataFile(sqlite3* db, int64_t file, const std::string& to, int pos) {
     f.pos = pos;
     f.blocks = 1;
     checkFileFree(db, f);
-    SqlStmt u(db, "UPDATE \"FILENAME$\" SET \"NAME\" = ? WHERE \"FILE#\" = ?");
-    u.bind(1, to).bind(2, file);
-    u.run();
+    cat::renameDataFile(db, file, to);
 }
 
 // ALTER DATABASE [name] DATAFILE|TEMPFILE 'file' | n [, ...]
@@ -260,9 +258,7 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
                     switch (action) {
                         case kResize: cat::resizeDataFile(db, file, newBlocks); break;
                         case kAutoextend: {
-                            SqlStmt u(db, "UPDATE \"FILE$\" SET \"MAXEXTEND\" = ?, \"INC\" = ? WHERE \"FILE#\" = ?");
-                            u.bind(1, ext.maxBlocks).bind(2, ext.incBlocks).bind(3, file);
-                            u.run();
+                            cat::setDataFileAutoextend(db, file, ext.maxBlocks, ext.incBlocks);
                             break;
                         }
                         case kOnline:
@@ -270,14 +266,7 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
                             if (action == kOffline && ts == 0)
                                 throw OraError(1541, "system tablespace cannot be brought offline; shut down if "
                                                      "necessary", r.pos);
-                            SqlStmt d(db, "DELETE FROM \"FILESTATE$\" WHERE \"FILE#\" = ?");
-                            d.bind(1, file);
-                            d.run();
-                            if (action == kOffline) {
-                                SqlStmt i(db, "INSERT INTO \"FILESTATE$\" VALUES (?, 1)");
-                                i.bind(1, file);
-                                i.run();
-                            }
+                            cat::setDataFileOffline(db, file, action == kOffline);
                             break;
                         }
                         case kRename: {
@@ -330,16 +319,7 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
                 SqlStmt e(db, "SELECT 1 FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
                 e.bind(1, name);
                 if (e.step()) throw OraError(1543, "tablespace '" + name + "' already exists", pos);
-                SqlStmt n(db, "SELECT MAX(\"TS#\") + 1 FROM \"TS$\"");
-                n.step();
-                int64_t ts = n.i64(0);
-                SqlStmt t(db,
-                          "INSERT INTO \"TS$\"(\"TS#\", \"NAME\", \"OWNER#\", \"ONLINE$\", \"CONTENTS$\", \"BLOCKSIZE\", "
-                          "\"INC#\", \"DFLMINEXT\", \"DFLMAXEXT\", \"DFLINIT\", \"DFLINCR\", \"DFLMINLEN\", \"DFLEXTPCT\", "
-                          "\"DFLOGGING\", \"AFFSTRENGTH\", \"BITMAPPED\", \"PLUGGED\", \"DIRECTALLOWED\", \"FLAGS\") "
-                          "VALUES (?, ?, 0, 1, 0, ?, 1, 1, 505, 8, 8, 0, 50, 1, 0, 0, 0, 1, 0)");
-                t.bind(1, ts).bind(2, name).bind(3, cat::kBlockSize);
-                t.run();
+                int64_t ts = cat::insertTablespace(db, name);
                 addFiles(db, ts, files);
                 applyOptions(db, ts, o);
             });
@@ -378,18 +358,7 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
                     if (!cat::objectById(db, objn)) continue;
                     dropIndex(s, objn, true, pos);
                 }
-                for (const char* sql : {"DELETE FROM \"FET$\" WHERE \"TS#\" = ?1",
-                                        "DELETE FROM \"FILENAME$\" WHERE \"FILE#\" IN (SELECT \"FILE#\" FROM \"FILE$\" WHERE \"TS#\" = ?1)",
-                                        "UPDATE \"FILE$\" SET \"STATUS$\" = 1 WHERE \"TS#\" = ?1",
-                                        "DELETE FROM \"TSQ$\" WHERE \"TS#\" = ?1",
-                                        // Users whose default tablespace goes fall back to SYSTEM.
-                                        "UPDATE \"USER$\" SET \"DATATS#\" = 0 WHERE \"DATATS#\" = ?1",
-                                        "UPDATE \"USER$\" SET \"TEMPTS#\" = 0 WHERE \"TEMPTS#\" = ?1",
-                                        "UPDATE \"TS$\" SET \"ONLINE$\" = 3 WHERE \"TS#\" = ?1"}) {
-                    SqlStmt d(db, sql);
-                    d.bind(1, t.ts);
-                    d.run();
-                }
+                cat::dropTablespaceRows(db, t.ts);
             });
         });
     }
@@ -458,9 +427,9 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
             addFiles(db, t.ts, files);
             applyOptions(db, t.ts, o);
             if (readOnly || readWrite) {
-                SqlStmt u(db, "UPDATE \"TS$\" SET \"ONLINE$\" = ? WHERE \"TS#\" = ?");
-                u.bind(1, readOnly ? 4 : 1).bind(2, t.ts);
-                u.run();
+                cat::TablespaceChange c;
+                c.online = readOnly ? 4 : 1;
+                cat::alterTablespace(db, t.ts, c);
             }
         });
     });

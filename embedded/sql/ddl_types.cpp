@@ -1,6 +1,7 @@
 #include "ddl_types.h"
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "compile_parts.h"
 #include "orvixdb/sqlite_util.h"
@@ -26,15 +27,6 @@ bool hasDependents(sqlite3* db, int64_t typeObjn) {
     return d.step();
 }
 
-void deleteTypeRows(sqlite3* db, int64_t typeObjn) {
-    for (const char* table : {"ATTRIBUTE$", "TYPE$"}) {
-        SqlStmt d(db, std::string("DELETE FROM \"") + table +
-                          "\" WHERE \"TOID\" = (SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?)");
-        d.bind(1, typeObjn);
-        d.run();
-    }
-}
-
 struct Attribute {
     std::string name;
     int pos = 0;
@@ -42,37 +34,11 @@ struct Attribute {
 };
 
 void writeType(sqlite3* db, int64_t objn, const std::vector<Attribute>& attrs, const std::string& source) {
-    SqlStmt t(db, "INSERT INTO \"TYPE$\" VALUES ((SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?), 1, ?, 0, ?, 0, 0, 0, 0)");
-    t.bind(1, objn).bind(2, kTypecodeObject).bind(3, static_cast<int64_t>(attrs.size()));
-    t.run();
-    int no = 0;
-    for (const auto& a : attrs) {
-        SqlStmt i(db, "INSERT INTO \"ATTRIBUTE$\" VALUES ((SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?), 1, ?, ?, ?, "
-                      "?, ?, ?, 0, ?, ?)");
-        int length = a.type.type == 2 ? 22 : a.type.type == 12 ? 7 : a.type.length;
-        i.bind(1, objn).bind(2, a.name).bind(3, ++no).bind(4, a.type.type).bind(5, length);
-        if (a.type.precision >= 0 && a.type.type == 2) i.bind(6, a.type.precision); else i.bindNull(6);
-        if (a.type.scale >= 0 && a.type.type == 2) i.bind(7, a.type.scale); else i.bindNull(7);
-        bool character = a.type.type == 1 || a.type.type == 96 || a.type.type == 112;
-        if (character) { i.bind(8, 31); i.bind(9, 1); } else { i.bindNull(8); i.bindNull(9); }
-        i.run();
-    }
+    std::vector<cat::TypeAttribute> rows;
+    for (const auto& a : attrs) rows.push_back({a.name, a.type.type, a.type.length, a.type.precision, a.type.scale});
+    cat::recordObjectType(db, objn, kTypecodeObject, rows);
     // The type's declaration text, as the source views show it.
-    SqlStmt d(db, "DELETE FROM \"SOURCE$\" WHERE \"OBJ#\" = ?");
-    d.bind(1, objn);
-    d.run();
-    size_t at = 0;
-    int line = 0;
-    while (at <= source.size()) {
-        size_t nl = source.find('\n', at);
-        std::string text = source.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
-        if (text.empty() && nl == std::string::npos) break;
-        SqlStmt l(db, "INSERT INTO \"SOURCE$\" VALUES (?, ?, ?)");
-        l.bind(1, objn).bind(2, ++line).bind(3, text);
-        l.run();
-        if (nl == std::string::npos) break;
-        at = nl + 1;
-    }
+    cat::replaceSource(db, objn, source);
 }
 
 }  // namespace
@@ -111,15 +77,13 @@ std::unique_ptr<Statement> compileCreateType(SessionContext& s, Parser& p, const
                     throw OraError(955, "name is already used by an existing object", target.pos);
                 if (hasDependents(db, existing->objn))
                     throw OraError(2303, "cannot drop or replace a type with type or table dependents", target.pos);
-                deleteTypeRows(db, existing->objn);
+                cat::deleteObjectTypeRows(db, existing->objn);
                 writeType(db, existing->objn, attrs, source);
                 cat::touchObject(db, existing->objn);
                 return;
             }
             int64_t objn = cat::createObject(db, target.ownerId, target.name, kObjType);
-            SqlStmt oid(db, "UPDATE \"OBJ$\" SET \"OID$\" = randomblob(16) WHERE \"OBJ#\" = ?");
-            oid.bind(1, objn);
-            oid.run();
+            cat::assignObjectId(db, objn);
             writeType(db, objn, attrs, source);
         });
     });
@@ -145,11 +109,9 @@ std::unique_ptr<Statement> compileDropType(SessionContext& s, Parser& p, const s
                 if (!force)
                     throw OraError(2303, "cannot drop or replace a type with type or table dependents", pos);
                 // FORCE leaves the dependents without their type.
-                SqlStmt d(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?");
-                d.bind(1, type->objn);
-                d.run();
+                cat::deleteDependenciesOn(db, type->objn);
             }
-            deleteTypeRows(db, type->objn);
+            cat::deleteObjectTypeRows(db, type->objn);
             cat::deleteObjectRows(db, type->objn);
         });
     });
@@ -193,14 +155,7 @@ std::vector<ColumnSpec> objectTableColumns(SessionContext& s, const std::vector<
 }
 
 void recordObjectTable(sqlite3* db, int64_t tableObjn, int64_t ownerId, int64_t typeObjn) {
-    SqlStmt t(db, "UPDATE \"TAB$\" SET \"PROPERTY\" = \"PROPERTY\" | ? WHERE \"OBJ#\" = ?");
-    t.bind(1, kPropObjectTable).bind(2, tableObjn);
-    t.run();
-    int64_t now = cat::nowSeconds();
-    SqlStmt d(db, "INSERT INTO \"DEPENDENCY$\"(\"D_OBJ#\", \"D_TIMESTAMP\", \"ORDER#\", \"P_OBJ#\", \"P_TIMESTAMP\", "
-                  "\"D_OWNER#\", \"PROPERTY\") VALUES (?, ?, 0, ?, ?, ?, 1)");
-    d.bind(1, tableObjn).bind(2, now).bind(3, typeObjn).bind(4, now).bind(5, ownerId);
-    d.run();
+    cat::recordObjectTable(db, tableObjn, ownerId, typeObjn, kPropObjectTable);
 }
 
 std::string objectTableType(sqlite3* db, int64_t tableObjn) {

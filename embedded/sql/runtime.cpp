@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/rowid.h"
 #include "orvixdb/sqlite_util.h"
@@ -231,9 +232,7 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** v) {
             }
             value = seq->increment > 0 ? static_cast<int64_t>(minv) : static_cast<int64_t>(maxv);
         }
-        SqlStmt u(st->db(), "UPDATE \"SEQ$\" SET \"HIGHWATER\" = ? WHERE \"OBJ#\" = ?");
-        u.bind(1, value + seq->increment).bind(2, objn);
-        u.run();
+        cat::setSequenceHighwater(st->db(), objn, value + seq->increment);
         st->currval[objn] = value;
         sqlite3_result_int64(ctx, value);
     } catch (const OraError& e) {
