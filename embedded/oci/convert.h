@@ -1,6 +1,7 @@
 // Conversions between the instance's values and OCI's external data types:
 // Oracle's NUMBER bytes, the 7-byte DATE, extended ROWID text, RAW as hex,
-// blank-padded CHAR and the length-prefixed forms.
+// blank-padded CHAR and the length-prefixed forms; reading bind buffers and
+// filling define buffers (with indicators, lengths and return codes).
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,20 @@ bool parseRowid(const std::string& text, OCIRowidParts& out);
 // RAW bytes travel as hex text (hexText, hexBytes: orvixdb/text.h).
 // The text OCI hands out for a value fetched as a character type.
 std::string valueText(const Value& v);
+
+// ---- Client buffers -----------------------------------------------------
+struct Bind;
+struct Define;
+
+// The value of a bind's element i, read from the client's buffers in the
+// bind's external type.
+Value readBind(const Bind& b, ub4 i);
+// Stores a value with its indicator, length and column return code (each
+// pointer may be null). Returns 0, 1405 (null without an indicator) or 1406
+// (truncated).
+int storeSlot(const Value& v, ub2 dty, char* buf, sb4 size, char* ind, char* len, char* rcode);
+// A LONG or LONG RAW value through a dynamic define: the client's callback
+// hands out one buffer per piece until the value is delivered.
+void deliverPieces(Define& d, ub4 iter, const Value& v);
 
 }  // namespace orvixdb::oci

@@ -46,6 +46,17 @@ sword guarded(Error* err, F&& body) {
 
 sword unsupported(Error* err, const char* call);
 
+// The session behind a service context: null when none has begun, or
+// (requireSession) ORA-03114 "not connected to ORACLE" thrown.
+server::Session* sessionOf(SvcCtx* svc);
+server::Session* requireSession(SvcCtx* svc);
+
+// Statements (oci_stmt.cpp): dropped before their session's connection closes,
+// freed with their handle, and their attributes.
+void releaseStatementsOf(const server::Session* s);
+void destroyStatementParts(Stmt* st);
+sword statementAttrGet(Stmt* st, dvoid* attributep, ub4* sizep, ub4 attr, Error* err);
+
 // Text of an Oracle error number, "ORA-nnnnn: ..." (oerhms).
 std::string oracleMessage(int code);
 

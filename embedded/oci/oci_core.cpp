@@ -94,8 +94,6 @@ void adopt(Env* env, void* p, ub4 type, size_t xtramem, dvoid** usrmempp, Handle
 
 }  // namespace
 
-void releaseStatementsOf(const server::Session* s);
-
 namespace {
 
 void endSession(UserSession* usr, bool commit) {
@@ -139,8 +137,6 @@ server::Session* requireSession(SvcCtx* svc) {
     if (!s) throw OraError(3114, "not connected to ORACLE");
     return s;
 }
-
-void destroyStatementParts(Stmt* st);
 
 void destroy(void* p, ub4 type) {
     unregisterLive(p);
@@ -352,10 +348,6 @@ sword illegalAttribute(Error* err, ub4 attr, ub4 htype) {
 }
 
 }  // namespace
-
-namespace orvixdb::oci {
-sword statementAttrGet(Stmt* st, dvoid* attributep, ub4* sizep, ub4 attr, Error* err);
-}
 
 ORVIX_EXPORT sword OCIAttrGet(const dvoid* trgthndlp, ub4 trghndltyp, dvoid* attributep, ub4* sizep,
                               ub4 attrtype, OCIError* errhp) {
