@@ -7,7 +7,7 @@ packages=(
   libsqlite3-dev sqlite3 libxlsxwriter-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libedit-dev
-  xvfb xauth unzip
+  xvfb xauth unzip clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
