@@ -116,9 +116,9 @@ std::vector<std::string> build() {
                 "last_ddl_time, timestamp, status, temporary, generated, secondary FROM sys.dba_objects "
                 "WHERE owner = USER");
 
-    std::string cols = tabColumnsView();
-    s.push_back(std::string("CREATE VIEW sys.dba_tab_columns (") + kTabColumnsCols + ") AS " + cols);
-    s.push_back(std::string("CREATE VIEW sys.all_tab_columns (") + kTabColumnsCols + ") AS " + cols + " AND " +
+    std::string tabColumns = tabColumnsView();
+    s.push_back(std::string("CREATE VIEW sys.dba_tab_columns (") + kTabColumnsCols + ") AS " + tabColumns);
+    s.push_back(std::string("CREATE VIEW sys.all_tab_columns (") + kTabColumnsCols + ") AS " + tabColumns + " AND " +
                 kCanSee);
     s.push_back("CREATE VIEW sys.user_tab_columns (" + dropFirst(kTabColumnsCols) +
                 ") AS SELECT table_name, column_name, data_type, data_type_mod, data_type_owner, data_length, "

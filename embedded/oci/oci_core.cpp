@@ -489,12 +489,12 @@ ORVIX_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraT
     clearError(err);
     return guarded(err, [&]() -> sword {
         if (srv->attached) return fail(err, 24309, "already connected to a server");
-        std::string text;
+        std::string database;
         if (dblink) {
             const char* s = reinterpret_cast<const char*>(dblink);
-            text = dblink_len < 0 ? std::string(s) : std::string(s, static_cast<size_t>(dblink_len));
+            database = dblink_len < 0 ? std::string(s) : std::string(s, static_cast<size_t>(dblink_len));
         }
-        srv->path = server::resolveDatabase(text);
+        srv->path = server::resolveDatabase(database);
         srv->attached = true;
         return OCI_SUCCESS;
     });
@@ -580,11 +580,11 @@ ORVIX_EXPORT sword OCILogon(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, c
     svc->server = srv;
     svc->userSession = usr;
     svc->ownsHandles = true;
-    auto text = [](const OraText* p, ub4 n) {
+    auto copy = [](const OraText* p, ub4 n) {
         return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
     };
-    usr->userName = text(username, uname_len);
-    usr->password = text(password, passwd_len);
+    usr->userName = copy(username, uname_len);
+    usr->password = copy(password, passwd_len);
     sword rc = OCIServerAttach(reinterpret_cast<OCIServer*>(srv), errhp, dbname, static_cast<sb4>(dbname_len), 0);
     if (rc == OCI_SUCCESS) rc = guarded(err, [&] { return beginSession(svc, usr, err, OCI_CRED_RDBMS); });
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
@@ -624,11 +624,11 @@ ORVIX_EXPORT sword OCIPasswordChange(OCISvcCtx* svchp, OCIError* errhp, const Or
     auto* svc = handleAs<SvcCtx>(svchp, OCI_HTYPE_SVCCTX);
     if (!errorHandleOk(errhp, err) || !svc) return OCI_INVALID_HANDLE;
     clearError(err);
-    auto text = [](const OraText* p, ub4 n) {
+    auto copy = [](const OraText* p, ub4 n) {
         return p ? std::string(reinterpret_cast<const char*>(p), n) : std::string();
     };
-    std::string user = text(user_name, usernm_len), oldPw = text(opasswd, opasswd_len),
-                newPw = text(npasswd, npasswd_len);
+    std::string user = copy(user_name, usernm_len), oldPw = copy(opasswd, opasswd_len),
+                newPw = copy(npasswd, npasswd_len);
     return guarded(err, [&]() -> sword {
         if (server::Session* s = sessionOf(svc)) {
             s->changePassword(oldPw, newPw);
@@ -773,13 +773,13 @@ ORVIX_EXPORT sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* out
     if (!errorHandleOk(errhp, err) || !r || liveType(r) != OCI_DTYPE_ROWID || !outbflp) return OCI_INVALID_HANDLE;
     clearError(err);
     if (!r->valid) return fail(err, 1410, "invalid ROWID");
-    std::string text = rowidText(r->parts);
-    if (!outbfp || *outbflp < text.size()) {
-        *outbflp = static_cast<ub2>(text.size());
+    std::string rowid = rowidText(r->parts);
+    if (!outbfp || *outbflp < rowid.size()) {
+        *outbflp = static_cast<ub2>(rowid.size());
         return fail(err, 1406, "fetched column value was truncated");
     }
-    std::memcpy(outbfp, text.data(), text.size());
-    if (*outbflp > text.size()) outbfp[text.size()] = 0;
-    *outbflp = static_cast<ub2>(text.size());
+    std::memcpy(outbfp, rowid.data(), rowid.size());
+    if (*outbflp > rowid.size()) outbfp[rowid.size()] = 0;
+    *outbflp = static_cast<ub2>(rowid.size());
     return OCI_SUCCESS;
 }

@@ -126,18 +126,18 @@ ORVIX_EXPORT sword OCINumberFromInt(OCIError* errhp, const dvoid* inum, uword le
     Error* err = errorOf(errhp);
     clearError(err);
     if (!inum || !number) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
-    std::string text;
+    std::string digits;
     const char* p = static_cast<const char*>(inum);
     auto get = [&](auto v) { std::memcpy(&v, p, sizeof v); return std::to_string(v); };
     bool sign = flag == OCI_NUMBER_SIGNED;
     switch (len) {
-        case 1: text = sign ? get(int8_t{}) : get(uint8_t{}); break;
-        case 2: text = sign ? get(int16_t{}) : get(uint16_t{}); break;
-        case 4: text = sign ? get(int32_t{}) : get(uint32_t{}); break;
-        case 8: text = sign ? get(int64_t{}) : get(uint64_t{}); break;
+        case 1: digits = sign ? get(int8_t{}) : get(uint8_t{}); break;
+        case 2: digits = sign ? get(int16_t{}) : get(uint16_t{}); break;
+        case 4: digits = sign ? get(int32_t{}) : get(uint32_t{}); break;
+        case 8: digits = sign ? get(int64_t{}) : get(uint64_t{}); break;
         default: return fail(err, 22053, "overflow error");
     }
-    setNumber(number, text);
+    setNumber(number, digits);
     return OCI_SUCCESS;
 }
 
@@ -204,13 +204,13 @@ ORVIX_EXPORT sword OCINumberToText(OCIError* errhp, const OCINumber* number, con
     clearError(err);
     if (!number || !buf_size || !buf) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
     return guarded(err, [&]() -> sword {
-        std::string text = numberOf(number);
+        std::string formatted = numberOf(number);
         if (fmt && fmt_length > 0)
-            text = formatNumber(std::strtod(text.c_str(), nullptr),
-                                std::string(reinterpret_cast<const char*>(fmt), fmt_length));
-        if (text.size() + 1 > *buf_size) return fail(err, 22065, "number to text translation for the given format causes overflow");
-        std::memcpy(buf, text.c_str(), text.size() + 1);
-        *buf_size = static_cast<ub4>(text.size());
+            formatted = formatNumber(std::strtod(formatted.c_str(), nullptr),
+                                     std::string(reinterpret_cast<const char*>(fmt), fmt_length));
+        if (formatted.size() + 1 > *buf_size) return fail(err, 22065, "number to text translation for the given format causes overflow");
+        std::memcpy(buf, formatted.c_str(), formatted.size() + 1);
+        *buf_size = static_cast<ub4>(formatted.size());
         return OCI_SUCCESS;
     });
 }
@@ -221,14 +221,14 @@ ORVIX_EXPORT sword OCINumberFromText(OCIError* errhp, const OraText* str, ub4 st
     clearError(err);
     if (!str || !number) return fail(err, 1722, "invalid number");
     return guarded(err, [&]() -> sword {
-        std::string text(reinterpret_cast<const char*>(str), str_length);
+        std::string source(reinterpret_cast<const char*>(str), str_length);
         if (fmt && fmt_length > 0) {
-            double d = parseNumber(text, std::string(reinterpret_cast<const char*>(fmt), fmt_length));
+            double d = parseNumber(source, std::string(reinterpret_cast<const char*>(fmt), fmt_length));
             setNumber(number, numberText(Value::real(d)));
             return OCI_SUCCESS;
         }
         Value v;
-        if (!parseNumberValue(text, v)) return fail(err, 1722, "invalid number");
+        if (!parseNumberValue(source, v)) return fail(err, 1722, "invalid number");
         setNumber(number, numberText(v));
         return OCI_SUCCESS;
     });
@@ -304,9 +304,9 @@ std::string oracleMessage(int code) {
 ORVIX_EXPORT sword oerhms(Lda_Def*, sb2 rcode, OraText* buf, sword bufsiz) {
     if (!buf || bufsiz <= 0) return 0;
     int code = rcode < 0 ? -rcode : rcode;
-    std::string text = oracleMessage(code) + "\n";
-    size_t n = std::min<size_t>(text.size(), static_cast<size_t>(bufsiz) - 1);
-    std::memcpy(buf, text.data(), n);
+    std::string message = oracleMessage(code) + "\n";
+    size_t n = std::min<size_t>(message.size(), static_cast<size_t>(bufsiz) - 1);
+    std::memcpy(buf, message.data(), n);
     buf[n] = 0;
     return static_cast<sword>(n);
 }

@@ -411,7 +411,7 @@ Rows sessionPrivilegeRows(Context& c) {
 
 const std::map<std::string, Producer>& producers() {
     static const std::map<std::string, Producer> p = [] {
-        std::map<std::string, Producer> p = {
+        std::map<std::string, Producer> table = {
         {"X$INSTANCE", instanceRows}, {"X$DATABASE", databaseRows}, {"X$PARAMETER", parameterRows},
         {"X$SESSION", sessionRows},   {"X$PROCESS", processRows},   {"X$LOCK", lockRows},
         {"X$SQL", sqlRows},           {"X$SQLAREA", sqlAreaRows},   {"X$SQLTEXT", sqlTextRows},
@@ -420,8 +420,8 @@ const std::map<std::string, Producer>& producers() {
         {"X$INDEX_STATS", indexStatsRows}, {"X$INDEX_HISTOGRAM", indexHistogramRows},
         {"X$KZSRO", enabledRoleRows}, {"X$KZSPR", sessionPrivilegeRows},
         };
-        addCacheProducers(p);
-        return p;
+        addCacheProducers(table);
+        return table;
     }();
     return p;
 }

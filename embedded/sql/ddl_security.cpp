@@ -186,12 +186,12 @@ int64_t nextUserNumber(sqlite3* db) {
     return std::max<int64_t>(s.i64(0) + 1, 30);
 }
 
-std::unique_ptr<Statement> createUser(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+std::unique_ptr<Statement> createUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
     std::string name = p.identifier(1935, "missing user or role name");
     if (!p.peek().is("IDENTIFIED")) p.fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
     auto o = userOptions(p, false);
-    return ddlStatement(s, kStmtCreate, 19, binds, [name, pos, o](SessionContext& s) {
+    return ddlStatement(session, kStmtCreate, 19, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "CREATE USER", pos);
         if (cat::userIdByName(db, name))
@@ -202,11 +202,11 @@ std::unique_ptr<Statement> createUser(SessionContext& s, Parser& p, const std::v
     });
 }
 
-std::unique_ptr<Statement> alterUser(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+std::unique_ptr<Statement> alterUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
     std::string name = p.identifier(1935, "missing user or role name");
     auto o = userOptions(p, true);
-    return ddlStatement(s, kStmtAlter, 53, binds, [name, pos, o](SessionContext& s) {
+    return ddlStatement(session, kStmtAlter, 53, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
         int64_t uid = userId(db, name, pos);
         // A user may change his own password and nothing else without ALTER USER.
@@ -219,12 +219,12 @@ std::unique_ptr<Statement> alterUser(SessionContext& s, Parser& p, const std::ve
     });
 }
 
-std::unique_ptr<Statement> dropUser(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
+std::unique_ptr<Statement> dropUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
     std::string name = p.identifier(1935, "missing user or role name");
     bool cascade = p.accept("CASCADE");
     p.expectEnd();
-    return ddlStatement(s, kStmtDrop, 11, binds, [name, pos, cascade](SessionContext& s) {
+    return ddlStatement(session, kStmtDrop, 11, binds, [name, pos, cascade](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "DROP USER", pos);
         int64_t uid = userId(db, name, pos);
@@ -261,7 +261,7 @@ std::string rolePassword(Parser& p, const std::string& role, bool& given) {
     return cat::passwordHash(role, password(p));
 }
 
-std::unique_ptr<Statement> roleStatement(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
+std::unique_ptr<Statement> roleStatement(SessionContext& session, Parser& p, const std::vector<std::string>& binds,
                                          const std::string& verb) {
     int pos = p.peek().pos;
     std::string name = p.identifier(1937, "missing or invalid role name");
@@ -270,7 +270,7 @@ std::unique_ptr<Statement> roleStatement(SessionContext& s, Parser& p, const std
     p.expectEnd();
     int fn = verb == "CREATE" ? 12 : verb == "DROP" ? 6 : 79;
     auto type = verb == "CREATE" ? kStmtCreate : verb == "DROP" ? kStmtDrop : kStmtAlter;
-    return ddlStatement(s, type, fn, binds, [name, pos, pw, given, verb](SessionContext& s) {
+    return ddlStatement(session, type, fn, binds, [name, pos, pw, given, verb](SessionContext& s) {
         sqlite3* db = s.db();
         if (verb == "CREATE") {
             requireSystemPrivilege(s, "CREATE ROLE", pos);
@@ -351,7 +351,7 @@ void writeLimits(sqlite3* db, int64_t profile, const std::vector<ProfileLimit>& 
     for (const auto& l : limits) cat::setProfileLimit(db, profile, l.resource.type, l.resource.number, l.limit);
 }
 
-std::unique_ptr<Statement> profileStatement(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
+std::unique_ptr<Statement> profileStatement(SessionContext& session, Parser& p, const std::vector<std::string>& binds,
                                             const std::string& verb) {
     int pos = p.peek().pos;
     std::string name = p.identifier(2379, "profile name missing");
@@ -362,7 +362,7 @@ std::unique_ptr<Statement> profileStatement(SessionContext& s, Parser& p, const 
     p.expectEnd();
     int fn = verb == "CREATE" ? 65 : verb == "DROP" ? 66 : 67;
     auto type = verb == "CREATE" ? kStmtCreate : verb == "DROP" ? kStmtDrop : kStmtAlter;
-    return ddlStatement(s, type, fn, binds, [name, pos, limits, cascade, verb](SessionContext& s) {
+    return ddlStatement(session, type, fn, binds, [name, pos, limits, cascade, verb](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, (verb + " PROFILE").c_str(), pos);
         auto existing = cat::profileByName(db, name);
