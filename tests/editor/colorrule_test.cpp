@@ -1,6 +1,7 @@
 // Rule compiler and the fixed rule sets.
 #include "editor/colorrule.h"
 #include "editor/rulesets.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,10 @@ INSTANTIATE_TEST_SUITE_P(Colours, ParseColourTest,
                                            ColourCase{"$0000FF", 0x0000FF},
                                            ColourCase{"ff", 0x0000FF},
                                            ColourCase{"nonsense", 0xFFFFFF},
-                                           ColourCase{"", 0xFFFFFF}));
+                                           ColourCase{"", 0xFFFFFF}),
+                         [](const auto &info) {
+                             return testnames::caseName(info.index, info.param.text);
+                         });
 
 TColorRule keywordRule(const QStringList &lines, bool keyCase = false)
 {
@@ -119,7 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         DelimiterCase{DT::dtBeginLineEnd, {"--;"}, {{"--", "", RuleColors::Green}}},
         DelimiterCase{DT::dtBeginLineEnd, {";;BLUE"}, {{";", "", RuleColors::Blue}}},
         DelimiterCase{DT::dtBeginLineEnd, {"REM", "#;Red"},
-                      {{"REM", "", RuleColors::Green}, {"#", "", RuleColors::Red}}}));
+                      {{"REM", "", RuleColors::Green}, {"#", "", RuleColors::Red}}}),
+    [](const auto &info) {
+        return testnames::caseName(info.index, info.param.lines.join(QLatin1Char(' ')).toStdString());
+    });
 
 TEST(DelimiterCompile, FortyLinesAtMost)
 {

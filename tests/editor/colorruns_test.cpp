@@ -1,6 +1,7 @@
 // Text -> coloured runs: rule producers, the priority merge and the scan range.
 #include "editor/colorruns.h"
 #include "editor/rulesets.h"
+#include "case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"S TS LL ERS ORS CTION SSION", ""},
         RunCase{"FAILED_LOGIN_ATTEMPTS x", "FAILED_LOGIN_ATTEMPTS:800080"},
         RunCase{"SKIP_UNUSABLE_INDEXES", "SKIP_UNUSABLE_INDEXES:800080"},
-        RunCase{"numbers 42 3.5", ".:FF0000"}));
+        RunCase{"numbers 42 3.5", ".:FF0000"}),
+    [](const auto &info) { return testnames::caseName(info.index, info.param.text); });
 
 TEST(CompactRuns, OldWordVariants)
 {
@@ -259,7 +261,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The caret line alone.
         RangeCase{7, 7, 1, 9, true, {7, 77, 87}},
         // Everything fits: the scan ends at the end of the last line.
-        RangeCase{0, 3, 1, 99, true, {0, 0, 43}}));
+        RangeCase{0, 3, 1, 99, true, {0, 0, 43}}),
+    [](const auto &info) {
+        return testnames::caseName(info.index, "lines", info.param.first, "to", info.param.last);
+    });
 
 TEST(HotSpotText, PointerAndClick)
 {

@@ -1,5 +1,6 @@
 // Find and replace over a plain text target.
 #include "editor/findreplace.h"
+#include "case_name.h"
 
 #include <QList>
 #include <QStringList>
@@ -141,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceAllCase{"aaa", "a", "b", false, true, false, "aaa", "a not found.", 0},
         ReplaceAllCase{"aaa", "a", "b", false, true, true, "bbb",
                        "a replaced with b in 3 place(s).", 3},
-        ReplaceAllCase{"xyz", "q", "b", false, false, true, "xyz", "q not found.", 0}));
+        ReplaceAllCase{"xyz", "q", "b", false, false, true, "xyz", "q not found.", 0}),
+    [](const auto &info) {
+        return testnames::caseName(info.index, info.param.text, info.param.find, info.param.replace);
+    });
 
 TEST(ReplaceAll, EmptySearchTextDoesNothing)
 {

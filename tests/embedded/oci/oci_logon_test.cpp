@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "oci_client.h"
+#include "case_name.h"
 
 using namespace ocitest;
 namespace fs = std::filesystem;
@@ -80,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LogonCase{"NOBODY", "X", "ORCL", 1017}, LogonCase{"SCOTT", "TIGER", "NOSUCHDB", 12154},
                       LogonCase{"SCOTT", "TIGER", "/no/such/file.odb", 12154},
                       // Operating-system logon needs an OPS$ user identified externally.
-                      LogonCase{"", "", "ORCL", 1017}));
+                      LogonCase{"", "", "ORCL", 1017}),
+    [](const auto& info) {
+        return testnames::caseName(info.index, info.param.user, info.param.password, info.param.database);
+    });
 
 TEST(OciSession, LogonErrorTextsAndUser) {
     freshInstanceDirectory();

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "oci_client.h"
+#include "case_name.h"
 
 using namespace ocitest;
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"select deptno from dept minus select deptno from emp", "40\n"},
         QueryCase{"select lpad(' ', level - 1) || ename from emp start with mgr is null "
                   "connect by prior empno = mgr and level <= 2 order by 1",
-                  " BLAKE\n CLARK\n JONES\nKING\n"}));
+                  " BLAKE\n CLARK\n JONES\nKING\n"}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 // NEXTVAL never waits for another session's transaction: sequences are
 // outside transactions in Oracle.
@@ -158,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TypeCase{"update emp set sal = sal where empno = 7839", 2, 5},
                       TypeCase{"delete from bonus", 3, 9},
                       TypeCase{"create table t1 (a number)", 5, 1},
-                      TypeCase{"begin null; end;", 8, 34}));
+                      TypeCase{"begin null; end;", 8, 34}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 struct ErrorCase {
     const char* sql;
@@ -189,7 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"select to_number('abc') from dual", 1722, -1},
                       ErrorCase{"insert into dept values (10, 'DUP', 'X')", 1, -1},
                       ErrorCase{"insert into emp (empno) values (null)", 1400, -1},
-                      ErrorCase{"select * from sys.dba_users", 942, -1}));
+                      ErrorCase{"select * from sys.dba_users", 942, -1}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 TEST_F(OciQuery, ParseErrorOffsetIsOnTheStatementTooAndBothAttributeNumbers) {
     Statement st(conn, "select ename from emp where nosuch = 1");

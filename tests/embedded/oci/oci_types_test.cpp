@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "oci_client.h"
+#include "case_name.h"
 
 using namespace ocitest;
 
@@ -64,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, OciNumbers,
                                            NumberCase{"-1", bytes({0x3E, 100, 102})},
                                            NumberCase{"123.45", bytes({0xC2, 2, 24, 46})},
                                            NumberCase{"-123.45", bytes({0x3D, 100, 78, 56, 102})},
-                                           NumberCase{".5", bytes({0xC0, 51})}));
+                                           NumberCase{".5", bytes({0xC0, 51})}),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.literal); });
 
 TEST_F(OciTypes, NumbersAsIntegerDoubleAndText) {
     auto i = fetchAs("select sal from emp where empno = 7839", SQLT_INT, 4);
@@ -499,4 +501,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ExternalTypeCase{"VBI", SQLT_VBI, lengthPrefixed(2, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
                       ExternalTypeCase{"LVB", SQLT_LVB, lengthPrefixed(4, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
                       ExternalTypeCase{"AFC", SQLT_AFC, {'x', 'y', ' '}, "select :v from dual", "xy "},
-                      ExternalTypeCase{"AVC", SQLT_AVC, {'x', 'y', ' ', '\0'}, "select :v from dual", "xy "}));
+                      ExternalTypeCase{"AVC", SQLT_AVC, {'x', 'y', ' ', '\0'}, "select :v from dual", "xy "}),
+    [](const auto& info) { return testnames::caseName(info.index, info.param.label); });

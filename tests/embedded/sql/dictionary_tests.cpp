@@ -2,6 +2,7 @@
 // shows up in the dictionary at once.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "orvixdb/catalog.h"
 #include "test_session.h"
 
@@ -169,7 +170,8 @@ const ShapeCase kShapes[] = {
     {"all_type_attrs", "OWNER,TYPE_NAME,ATTR_NAME,ATTR_TYPE_MOD,ATTR_TYPE_OWNER,ATTR_TYPE_NAME,LENGTH,PRECISION,SCALE,"
                        "CHARACTER_SET_NAME,ATTR_NO"},
 };
-INSTANTIATE_TEST_SUITE_P(System, ViewShapes, ::testing::ValuesIn(kShapes));
+INSTANTIATE_TEST_SUITE_P(System, ViewShapes, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.view); });
 
 TEST_F(Dictionary, UserViewsDropTheOwnerColumn) {
     EXPECT_EQ(columnNames(instance_->scott(), "user_objects"), withoutOwner(kObjects));
@@ -209,7 +211,8 @@ const AccessCase kAccess[] = {
     {"SELECT COUNT(*) FROM all_jobs", true},
     {"SELECT COUNT(*) FROM all_tab_privs", true},
 };
-INSTANTIATE_TEST_SUITE_P(Users, Access, ::testing::ValuesIn(kAccess));
+INSTANTIATE_TEST_SUITE_P(Users, Access, ::testing::ValuesIn(kAccess),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 TEST_F(Dictionary, ServerBannerAndOptions) {
     EXPECT_EQ(flat(run(system(), "SELECT banner FROM v$version WHERE banner LIKE 'Oracle%'")),

@@ -2,6 +2,7 @@
 // test on a fresh instance.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "test_session.h"
 
 using namespace orvixdb;
@@ -62,7 +63,8 @@ const DmlErrorCase kDmlErrors[] = {
     {"INSERT INTO emp (nosuch) VALUES (1)", "ORA-00904: invalid column name"},
     {"UPDATE emp SET sal = 1 WHERE empno = 7369;", "ORA-00911: invalid character"},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, DmlErrors, ::testing::ValuesIn(kDmlErrors));
+INSTANTIATE_TEST_SUITE_P(Scott, DmlErrors, ::testing::ValuesIn(kDmlErrors),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 TEST_F(Sql, ColumnsAreFittedToTheirDeclaredTypes) {
     exec("CREATE TABLE fit (n NUMBER(7,2), i NUMBER(3), c CHAR(4), v VARCHAR2(5), d DATE)");
@@ -390,7 +392,8 @@ const KindCase kKinds[] = {
     {"DECLARE BEGIN NULL; END;", kStmtDeclare, 34},
     {"COMMIT", kStmtUnknown, 54},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, StatementKinds, ::testing::ValuesIn(kKinds));
+INSTANTIATE_TEST_SUITE_P(Scott, StatementKinds, ::testing::ValuesIn(kKinds),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 // ---- PL/SQL blocks ----
 

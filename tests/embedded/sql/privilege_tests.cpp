@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include "case_name.h"
 #include "orvixdb/catalog.h"
 #include "test_session.h"
 
@@ -101,7 +102,9 @@ TEST_P(Rights, AreEnforcedOnEveryStatement) {
     const auto& c = GetParam();
     EXPECT_EQ(fails(session(c.user), c.sql).text, c.error) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, Rights, ::testing::ValuesIn(kRights));
+INSTANTIATE_TEST_SUITE_P(Users, Rights, ::testing::ValuesIn(kRights), [](const auto& info) {
+    return testnames::caseName(info.index, info.param.user, info.param.sql);
+});
 
 TEST_F(Privileges, RevokeTakesEffectAtOnceAndCascadesGrantOption) {
     exec(*clerk_, "GRANT INSERT ON scott.dept TO auditor");
@@ -168,7 +171,9 @@ TEST_P(Rows, ShowWhatEachUserMaySee) {
     const auto& c = GetParam();
     EXPECT_EQ(flat(run(session(c.user), c.sql)), c.rows) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, Rows, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Users, Rows, ::testing::ValuesIn(kRows), [](const auto& info) {
+    return testnames::caseName(info.index, info.param.user, info.param.sql);
+});
 
 TEST_F(Privileges, SegmentsNeedQuota) {
     // AUDITOR has neither a quota nor UNLIMITED TABLESPACE; CLERK has 1M on USERS.
@@ -239,7 +244,9 @@ TEST_P(ColumnRights, AreEnforcedColumnByColumn) {
     const auto& c = GetParam();
     EXPECT_EQ(fails(session(c.user), c.sql).text, c.error) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, ColumnRights, ::testing::ValuesIn(kColumnRights));
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRights, ::testing::ValuesIn(kColumnRights), [](const auto& info) {
+    return testnames::caseName(info.index, info.param.user, info.param.sql);
+});
 
 const RowsCase kColumnRows[] = {
     {"SYSTEM", "SELECT * FROM dba_col_privs ORDER BY table_name, privilege, column_name",
@@ -270,7 +277,9 @@ TEST_P(ColumnRows, ShowTheColumnGrants) {
     const auto& c = GetParam();
     EXPECT_EQ(flat(run(session(c.user), c.sql)), c.rows) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, ColumnRows, ::testing::ValuesIn(kColumnRows));
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRows, ::testing::ValuesIn(kColumnRows), [](const auto& info) {
+    return testnames::caseName(info.index, info.param.user, info.param.sql);
+});
 
 TEST_F(ColumnPrivileges, RevokeTakesTheColumnGrantsAlong) {
     exec(*clerk_, "GRANT UPDATE (sal) ON scott.emp TO auditor");
@@ -327,7 +336,8 @@ TEST_P(SetRole, EnablesOnlyTheChosenRoles) {
     // Other sessions of the same user keep their own roles.
     EXPECT_EQ(fails(db.connect("CLERK"), "SELECT COUNT(*) FROM scott.salgrade").text, "") << c.statement;
 }
-INSTANTIATE_TEST_SUITE_P(Statements, SetRole, ::testing::ValuesIn(kSetRole));
+INSTANTIATE_TEST_SUITE_P(Statements, SetRole, ::testing::ValuesIn(kSetRole),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.statement); });
 
 TEST_F(Privileges, RolesRevokedAfterSetRoleNoLongerCount) {
     exec(*clerk_, "SET ROLE reporting");

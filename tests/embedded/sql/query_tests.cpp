@@ -2,6 +2,7 @@
 // SCOTT demo schema.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "test_session.h"
 
 using namespace orvixdb;
@@ -109,7 +110,8 @@ const RowsCase kRows[] = {
     {"SELECT table_name FROM user_tables ORDER BY 1", "BONUS|DEPT|EMP|SALGRADE"},
     {"SELECT COUNT(*) FROM all_synonyms WHERE synonym_name = 'DUAL' AND owner = 'PUBLIC'", "1"},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, QueryRows, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Scott, QueryRows, ::testing::ValuesIn(kRows),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 }  // namespace
 
@@ -172,7 +174,9 @@ const DescribeCase kDescribe[] = {
     {"SELECT * FROM salgrade", 0, "GRADE", kNumber, 22, 0, -127, true},
     {"SELECT username FROM all_users", 0, "USERNAME", kVarchar2, 30, 0, 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, Describe, ::testing::ValuesIn(kDescribe));
+INSTANTIATE_TEST_SUITE_P(Scott, Describe, ::testing::ValuesIn(kDescribe), [](const auto& info) {
+    return testnames::caseName(info.index, info.param.sql, info.param.column);
+});
 
 // ---- errors and their offsets ----
 
@@ -230,6 +234,7 @@ const ErrorCase kErrors[] = {
     {"SELECT (SELECT ename, job FROM emp) FROM dual", "ORA-00913: too many values", -1},
     {"SELECT nosuch.nextval FROM dual", "ORA-00904: invalid column name", 7},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, QueryErrors, ::testing::ValuesIn(kErrors));
+INSTANTIATE_TEST_SUITE_P(Scott, QueryErrors, ::testing::ValuesIn(kErrors),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // table, a sequence, a view, synonyms, grants and dependencies.
 #include <gtest/gtest.h>
 
+#include "case_name.h"
 #include "test_session.h"
 
 using namespace orvixdb;
@@ -121,6 +122,7 @@ class Golden : public SchemaScript, public ::testing::WithParamInterface<GoldenC
 TEST_P(Golden, ViewsGiveBackWhatWasCreated) {
     EXPECT_EQ(sys(GetParam().sql), GetParam().rows) << GetParam().what;
 }
-INSTANTIATE_TEST_SUITE_P(AppSchema, Golden, ::testing::ValuesIn(kGolden));
+INSTANTIATE_TEST_SUITE_P(AppSchema, Golden, ::testing::ValuesIn(kGolden),
+                         [](const auto& info) { return testnames::caseName(info.index, info.param.what); });
 
 }  // namespace
