@@ -1,3 +1,5 @@
+// The table of Oracle's built-in SQL functions (argument counts and kinds,
+// result types) and the lookups the resolver and generator make in it.
 #include "builtins.h"
 
 #include <map>

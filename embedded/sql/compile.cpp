@@ -5,12 +5,12 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/storage.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "ddl_types.h"
 #include "generator.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
-#include "runtime.h"
+#include "connection_state.h"
 #include "statements.h"
 
 namespace orvixdb {

@@ -1,3 +1,5 @@
+// Builds the SQLite triggers that enforce NOT NULL, CHECK and referential
+// constraints, from the catalog's rows of a table.
 #include "constraints.h"
 
 #include <set>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "catalog/dictionary.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {

@@ -9,7 +9,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"

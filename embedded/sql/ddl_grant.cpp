@@ -4,7 +4,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"

@@ -3,7 +3,7 @@
 // statements do not reach through a link.
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "orvixdb/sqlite_util.h"
 #include "statements.h"

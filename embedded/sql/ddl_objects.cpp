@@ -7,7 +7,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "constraints.h"
 #include "ddl_support.h"
 #include "ddl_table.h"

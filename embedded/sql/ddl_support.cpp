@@ -1,3 +1,5 @@
+// Helpers of the DDL executors: privilege checks, schema and name resolution,
+// physical attribute clauses and column rows.
 #include "ddl_support.h"
 
 #include "catalog/dictionary_writes.h"

@@ -1,3 +1,4 @@
+// Parses and runs CREATE/ALTER/DROP TABLE, CREATE/DROP INDEX and TRUNCATE.
 #include "ddl_table.h"
 
 #include <set>
@@ -5,7 +6,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "constraints.h"
 #include "ddl_support.h"
 #include "ddl_table_kinds.h"

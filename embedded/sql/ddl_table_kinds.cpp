@@ -1,3 +1,5 @@
+// Global temporary, index-organized and partitioned tables: their clauses,
+// partition maintenance and catalog rows.
 #include "ddl_table_kinds.h"
 
 #include <cctype>
@@ -5,7 +7,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 

@@ -6,7 +6,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
 #include "orvixdb/sqlite_util.h"

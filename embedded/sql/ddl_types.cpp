@@ -1,9 +1,10 @@
+// CREATE/DROP TYPE ... AS OBJECT and the object tables made of such types.
 #include "ddl_types.h"
 
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statements.h"

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "catalog/dictionary.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 #include "statements.h"
 

@@ -1,3 +1,5 @@
+// Writes the SQLite SQL of a resolved syntax tree: queries, DML, outer
+// joins, ROWNUM and ROWID.
 #include "generator.h"
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Splits Oracle SQL and PL/SQL text into tokens.
 #include "lexer.h"
 
 #include <cctype>

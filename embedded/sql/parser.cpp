@@ -1,3 +1,5 @@
+// Recursive-descent parser for queries and DML, and the names, expressions
+// and data types the other parsers share.
 #include "parser.h"
 
 #include <set>

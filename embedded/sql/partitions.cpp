@@ -1,7 +1,9 @@
+// Maps the rows of partitioned tables to their partitions and builds the
+// triggers that keep each row in its partition.
 #include "partitions.h"
 
 #include "catalog/dictionary.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/text.h"
 

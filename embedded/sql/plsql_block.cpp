@@ -1,6 +1,8 @@
+// Parses and runs anonymous PL/SQL blocks: calls of the built-in packages'
+// procedures and NULL statements.
 #include "plsql_block.h"
 
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "generator.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/sqlite_util.h"

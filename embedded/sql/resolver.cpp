@@ -1,3 +1,4 @@
+// Name resolution, access checks and type inference over the syntax tree.
 #include "resolver.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Charges the pages that DML adds to the segments of a table, its
+// partitions and its indexes.
 #include "segment_space.h"
 
 #include <map>
@@ -7,7 +9,7 @@
 #include "catalog/storage.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"
-#include "runtime.h"
+#include "connection_state.h"
 
 namespace orvixdb::sql {
 

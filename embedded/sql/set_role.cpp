@@ -9,7 +9,7 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
+#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
 #include "statements.h"
 

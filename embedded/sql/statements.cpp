@@ -1,3 +1,5 @@
+// The statement classes compile() hands out: running queries, DML and
+// actions, binding and reading values, Oracle errors for SQLite's.
 #include "statements.h"
 
 #include "catalog/storage.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "orvixdb/statement.h"
-#include "runtime.h"
+#include "connection_state.h"
 
 namespace orvixdb::sql {
 

@@ -1,3 +1,5 @@
+// Global temporary tables: each session's TEMP copy of the shared definition,
+// made or remade on use, and the checks that keep DDL off tables in use.
 #include "temporary_tables.h"
 
 #include <cctype>
@@ -9,7 +11,7 @@
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "resolver.h"
-#include "runtime.h"
+#include "connection_state.h"
 
 namespace orvixdb::sql {
 

@@ -1,4 +1,6 @@
-#include "runtime.h"
+// Per-connection state of the SQL layer (statement cache, CURRVAL) and the
+// ORVIX_ SQLite functions that generated SQL calls.
+#include "connection_state.h"
 
 #include <cstdio>
 #include <cstring>
