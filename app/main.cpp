@@ -1,11 +1,23 @@
 // Orvix: the program's entry point. Everything from the start-up order of the
 // global forms to the logon lives in the shell.
+#include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
+    // Without a display Qt would abort with a page about its plugins.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString noDisplay = orvix::noDisplayMessage(arguments);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
+        return 1;
+    }
     QApplication app(argc, argv);
     return orvix::runOrvix(app, QCoreApplication::arguments().mid(1));
 }
