@@ -1,5 +1,6 @@
 #include "shell/orvixstartup.h"
 
+#include "shell/icons.h"
 #include "shell/tmf.h"
 #include "shell/tprfs.h"
 
@@ -19,6 +20,9 @@ int runOrvix(QApplication &app, const QStringList &arguments)
     installWidgetAccessUi();
     QApplication::setOrganizationName(QStringLiteral("Orvix"));
     QApplication::setApplicationName(QStringLiteral("Orvix"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvix"));
+    QApplication::setWindowIcon(applicationIcon());
+    chooseIconTheme();
 
     // The global forms, in this order; the main window owns them, so the
     // session on the preferences form outlives the main window's statements.

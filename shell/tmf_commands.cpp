@@ -1,6 +1,7 @@
 // The main window's menus, toolbar and the handlers of its own commands.
 #include "shell/tmf.h"
 
+#include "shell/icons.h"
 #include "shell/preferences.h"
 #include "shell/settingsstore.h"
 #include "shell/tmemo_form.h"
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageSetupDialog>
-#include <QPainter>
 #include <QPrinter>
 #include <QToolBar>
 #include <QToolButton>
@@ -23,29 +23,6 @@
 #endif
 
 using namespace orvix;
-
-namespace {
-
-// A small painted glyph per toolbar button; the captions carry the meaning.
-QIcon glyph(const QString &text, const QColor &colour)
-{
-    QPixmap pm(32, 32);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(colour);
-    p.setPen(colour.darker(140));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 29, 29), 6, 6);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(text.size() > 2 ? 10 : 14);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(pm.rect(), Qt::AlignCenter, text);
-    return QIcon(pm);
-}
-
-} // namespace
 
 QAction *TMF::addAction(QMenu *menu, const char *name, const QString &caption, const QString &hint)
 {
@@ -92,8 +69,7 @@ QToolButton *TMF::addToolButton(const char *name, const QString &caption, const 
     b->setObjectName(QString::fromLatin1(name));
     auto *a = new QAction(caption, b);
     a->setObjectName(QString::fromLatin1(name) + QStringLiteral("Action"));
-    a->setIcon(glyph(caption.left(caption == QLatin1String("1->Many") ? 4 : 2),
-                     QColor::fromHsv((int(m_toolButtons.size()) * 37) % 360, 150, 170)));
+    a->setIcon(toolbarIcon(b->objectName()));
     b->setDefaultAction(a);
     if (command) {
         connect(a, &QAction::triggered, command, &QAction::trigger);
