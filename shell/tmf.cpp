@@ -1,6 +1,7 @@
 #include "shell/tmf.h"
 
 #include "shell/connectionfacts.h"
+#include "shell/elidedlabel.h"
 #include "shell/helptexts.h"
 #include "shell/preferences.h"
 #include "shell/radiogroup.h"
@@ -159,16 +160,24 @@ void TMF::FormCreate()
 
 void TMF::buildStatusBar()
 {
+    // The gauges keep the width of their longest text; the hint panel takes
+    // what is left and cuts its text to fit, so no panel covers another.
     static const int widths[4] = {0, 190, 150, 140};
+    static const char *const longest[4] = {"", "Sysdate : 00/00/0000 00:00:00", "Phys Mem Used : 100%",
+                                           "Tot Mem Used : 100%"};
     for (int i = 0; i < 4; ++i) {
-        StatusPanel[i] = new QLabel(this);
+        StatusPanel[i] = i == 0 ? new TElidedLabel(this) : new QLabel(this);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        StatusPanel[i]->setTextFormat(Qt::PlainText);
         StatusPanel[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         StatusPanel[i]->setContentsMargins(3, 0, 3, 0);
         if (i == 0)
             statusBar()->addWidget(StatusPanel[i], 1);
         else {
-            StatusPanel[i]->setMinimumWidth(widths[i]);
+            const QMargins m = StatusPanel[i]->contentsMargins();
+            const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i]))
+                               + m.left() + m.right() + 2 * StatusPanel[i]->frameWidth();
+            StatusPanel[i]->setMinimumWidth(std::max(widths[i], needed));
             statusBar()->addPermanentWidget(StatusPanel[i]);
         }
     }
@@ -181,6 +190,10 @@ bool TMF::event(QEvent *e)
         StatusPanel[0]->setText(static_cast<QStatusTipEvent *>(e)->tip());
         return true;
     }
+    // The window is never narrower than the status bar's panels need; the
+    // status bar has its size grip once it is shown.
+    if (e->type() == QEvent::Show)
+        setMinimumWidth(statusBar()->minimumSizeHint().width());
     return QMainWindow::event(e);
 }
 

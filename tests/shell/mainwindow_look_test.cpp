@@ -1,11 +1,17 @@
 // How the main window looks: the toolbar's icons with and without an icon
-// theme.
+// theme, and the status bar's panels side by side at every width.
 #include "shellfixture.h"
 
+#include "shell/elidedlabel.h"
 #include "shell/icons.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLayout>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -97,4 +103,56 @@ TEST(ToolbarIcons, CommandsKeepTheirNamesAndActions)
     EXPECT_EQ(notes->text(), QStringLiteral("Notes"));
     notes->click();
     EXPECT_EQ(shell.mf->childCount(), 1);
+}
+
+TEST(StatusBar, PanelsNeverOverlapAndTextFits)
+{
+    Shell shell;
+    shell.mf->Meminfo = [] {
+        return QByteArray("MemTotal: 1000 kB\nMemAvailable: 0 kB\nSwapTotal: 100 kB\nSwapFree: 0 kB\n");
+    };
+    shell.mf->ClockOffsetMs = 0;
+    shell.mf->show();
+    shell.mf->Timer1Timer();
+    shell.mf->Timer1->stop();
+    QStatusTipEvent tip(QStringLiteral("Send a message to users of other computers and wait for their answers"));
+    QCoreApplication::sendEvent(shell.mf.get(), &tip);
+
+    for (int width : {1, 640, 1600}) {
+        shell.mf->resize(width, 480);
+        QCoreApplication::processEvents();
+        shell.mf->statusBar()->layout()->activate();
+        const int actual = shell.mf->width();
+        if (width == 1) {
+            EXPECT_GT(actual, 1) << "the window has a minimum width";
+        } else {
+            EXPECT_EQ(actual, width);
+        }
+        QRect rects[4];
+        for (int i = 0; i < 4; ++i) {
+            QLabel *panel = shell.mf->StatusPanel[i];
+            ASSERT_TRUE(panel->isVisible());
+            rects[i] = panel->geometry();
+            EXPECT_TRUE(shell.mf->statusBar()->rect().contains(rects[i])) << "panel " << i << " at width " << actual;
+            EXPECT_GT(rects[i].width(), 0);
+            for (int j = 0; j < i; ++j)
+                EXPECT_FALSE(rects[i].intersects(rects[j])) << "panels " << j << " and " << i << " at width " << actual;
+            auto *elided = qobject_cast<TElidedLabel *>(panel);
+            const QString shown = elided ? elided->shownText() : panel->text();
+            EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width())
+                << "panel " << i << " at width " << actual << ": " << qPrintable(shown);
+            if (i > 0) {
+                EXPECT_FALSE(shown.isEmpty());
+            }
+        }
+        // The hint is whole when there is room, else cut with an ellipsis.
+        auto *hint = qobject_cast<TElidedLabel *>(shell.mf->StatusPanel[0]);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->text(), tip.tip());
+        if (width == 1600) {
+            EXPECT_EQ(hint->shownText(), tip.tip());
+        } else {
+            EXPECT_TRUE(hint->shownText().endsWith(QChar(0x2026))) << qPrintable(hint->shownText());
+        }
+    }
 }
