@@ -14,9 +14,11 @@ QString platformArgument(const QStringList &arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &a = arguments[i];
-        if ((a == QLatin1String("-platform") || a == QLatin1String("--platform")) && i + 1 < arguments.size())
+        if ((a == QLatin1String("-platform") || a == QLatin1String("--platform")) &&
+            i + 1 < arguments.size())
             return arguments[i + 1];
-        for (const QLatin1String prefix : {QLatin1String("-platform="), QLatin1String("--platform=")})
+        for (const QLatin1String prefix :
+             {QLatin1String("-platform="), QLatin1String("--platform=")})
             if (a.startsWith(prefix))
                 return a.mid(prefix.size());
     }
@@ -60,8 +62,9 @@ QString noDisplayMessage(const QStringList &arguments, const EnvironmentReader &
         needed << QStringLiteral("DISPLAY") << QStringLiteral("WAYLAND_DISPLAY");
     }
     needed.removeDuplicates();
-    const QString what = needed.size() == 1 ? needed[0] + QStringLiteral(" is not set")
-                                            : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    const QString what = needed.size() == 1
+                             ? needed[0] + QStringLiteral(" is not set")
+                             : QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
     return QStringLiteral("orvix: no display (%1); to run without a screen use Xvfb, "
                           "e.g. xvfb-run -a ./scripts/run.sh")
         .arg(what);

@@ -17,6 +17,7 @@ QString readEnvironment(const char *name);
 // The one line to print when no display can be opened, empty when one can
 // (or when the chosen platform needs none). arguments: the whole command
 // line; "-platform NAME" there wins over QT_QPA_PLATFORM as it does in Qt.
-QString noDisplayMessage(const QStringList &arguments, const EnvironmentReader &env = readEnvironment);
+QString noDisplayMessage(const QStringList &arguments,
+                         const EnvironmentReader &env = readEnvironment);
 
 } // namespace orvix

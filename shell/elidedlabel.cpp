@@ -25,6 +25,11 @@ void TElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     drawFrame(&p);
-    style()->drawItemText(&p, contentsRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
-                          isEnabled(), shownText(), foregroundRole());
+    style()->drawItemText(&p,
+                          contentsRect(),
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())),
+                          palette(),
+                          isEnabled(),
+                          shownText(),
+                          foregroundRole());
 }

@@ -8,7 +8,8 @@ void chooseIconTheme()
 {
     QStringList paths = QIcon::themeSearchPaths();
     const QStringList dataIcons = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                            QStringLiteral("icons"), QStandardPaths::LocateDirectory);
+                                                            QStringLiteral("icons"),
+                                                            QStandardPaths::LocateDirectory);
     bool added = false;
     for (const QString &dir : dataIcons) {
         if (!paths.contains(dir)) {
@@ -28,22 +29,22 @@ QString toolbarIconName(const QString &button)
     static const struct {
         const char *button, *icon;
     } names[] = {
-        {"ToolButton6", "dialog-information"},        // Tips
-        {"BitBtn5", "system-file-manager"},           // Explore: schema browser
-        {"ToolButton8", "preferences-system"},        // Build: object editor
-        {"bitbtn1", "text-x-script"},                 // Text: SQL window
-        {"ToolButton10", "x-office-drawing"},         // Visual: query writer
-        {"ToolButton11", "x-office-spreadsheet"},     // 1->Many: master / detail
-        {"ToolButton12", "accessories-text-editor"},  // Notes
-        {"ToolButton13", "system-run"},               // Tuning
-        {"ToolButton14", "x-office-presentation"},    // Graphs
-        {"ToolButton15", "edit-find"},                // Search the database
-        {"ToolButton16", "media-floppy"},             // Backup
-        {"DescButton", "document-properties"},        // Desc
-        {"PrivButton", "dialog-password"},            // Privs
-        {"CompButton", "edit-copy"},                  // Comp: schema comparison
-        {"AlertButton", "mail-send-receive"},         // Alerts
-        {"ToolButton1", "utilities-terminal"},        // SQL+
+        {"ToolButton6", "dialog-information"}, // Tips
+        {"BitBtn5", "system-file-manager"}, // Explore: schema browser
+        {"ToolButton8", "preferences-system"}, // Build: object editor
+        {"bitbtn1", "text-x-script"}, // Text: SQL window
+        {"ToolButton10", "x-office-drawing"}, // Visual: query writer
+        {"ToolButton11", "x-office-spreadsheet"}, // 1->Many: master / detail
+        {"ToolButton12", "accessories-text-editor"}, // Notes
+        {"ToolButton13", "system-run"}, // Tuning
+        {"ToolButton14", "x-office-presentation"}, // Graphs
+        {"ToolButton15", "edit-find"}, // Search the database
+        {"ToolButton16", "media-floppy"}, // Backup
+        {"DescButton", "document-properties"}, // Desc
+        {"PrivButton", "dialog-password"}, // Privs
+        {"CompButton", "edit-copy"}, // Comp: schema comparison
+        {"AlertButton", "mail-send-receive"}, // Alerts
+        {"ToolButton1", "utilities-terminal"}, // SQL+
     };
     for (const auto &n : names)
         if (button == QLatin1String(n.button))

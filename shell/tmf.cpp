@@ -163,8 +163,8 @@ void TMF::buildStatusBar()
     // The gauges keep the width of their longest text; the hint panel takes
     // what is left and cuts its text to fit, so no panel covers another.
     static const int widths[4] = {0, 190, 150, 140};
-    static const char *const longest[4] = {"", "Sysdate : 00/00/0000 00:00:00", "Phys Mem Used : 100%",
-                                           "Tot Mem Used : 100%"};
+    static const char *const longest[4] = {
+        "", "Sysdate : 00/00/0000 00:00:00", "Phys Mem Used : 100%", "Tot Mem Used : 100%"};
     for (int i = 0; i < 4; ++i) {
         StatusPanel[i] = i == 0 ? new TElidedLabel(this) : new QLabel(this);
         StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -175,8 +175,9 @@ void TMF::buildStatusBar()
             statusBar()->addWidget(StatusPanel[i], 1);
         else {
             const QMargins m = StatusPanel[i]->contentsMargins();
-            const int needed = StatusPanel[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i]))
-                               + m.left() + m.right() + 2 * StatusPanel[i]->frameWidth();
+            const int needed =
+                StatusPanel[i]->fontMetrics().horizontalAdvance(QString::fromLatin1(longest[i])) +
+                m.left() + m.right() + 2 * StatusPanel[i]->frameWidth();
             StatusPanel[i]->setMinimumWidth(std::max(widths[i], needed));
             statusBar()->addPermanentWidget(StatusPanel[i]);
         }

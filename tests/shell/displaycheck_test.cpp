@@ -37,21 +37,25 @@ TEST(DisplayCheck, EnvironmentAndPlatformChoice)
         {{{"QT_QPA_PLATFORM", "offscreen"}}, {"orvix", "-platform", "xcb"}, "DISPLAY is not set"},
         // Logon arguments are not platform choices.
         {{{"DISPLAY", ":1"}}, {"orvix", "scott", "tiger", "demo"}, nullptr},
-        {{}, {"orvix", "scott", "tiger", "offscreen"}, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+        {{},
+         {"orvix", "scott", "tiger", "offscreen"},
+         "neither DISPLAY nor WAYLAND_DISPLAY is set"},
     };
     for (const Case &c : cases) {
-        const QString message = noDisplayMessage(c.args, [&](const char *name) {
-            return c.env.value(QString::fromLatin1(name));
-        });
+        const QString message = noDisplayMessage(
+            c.args, [&](const char *name) { return c.env.value(QString::fromLatin1(name)); });
         const QString context = QStringLiteral("env %1 args %2")
-                                    .arg(QStringList(c.env.keys()).join(QLatin1Char(',')), c.args.join(QLatin1Char(' ')));
+                                    .arg(QStringList(c.env.keys()).join(QLatin1Char(',')),
+                                         c.args.join(QLatin1Char(' ')));
         if (!c.missing) {
             EXPECT_TRUE(message.isEmpty()) << qPrintable(context) << ": " << qPrintable(message);
             continue;
         }
-        EXPECT_TRUE(message.contains(QLatin1String(c.missing))) << qPrintable(context) << ": " << qPrintable(message);
+        EXPECT_TRUE(message.contains(QLatin1String(c.missing)))
+            << qPrintable(context) << ": " << qPrintable(message);
         EXPECT_TRUE(message.startsWith(QLatin1String("orvix: no display"))) << qPrintable(message);
-        EXPECT_TRUE(message.contains(QLatin1String("xvfb-run -a ./scripts/run.sh"))) << qPrintable(message);
+        EXPECT_TRUE(message.contains(QLatin1String("xvfb-run -a ./scripts/run.sh")))
+            << qPrintable(message);
         EXPECT_FALSE(message.contains(QLatin1Char('\n')));
     }
 }

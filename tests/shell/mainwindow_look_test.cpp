@@ -81,7 +81,8 @@ TEST(ToolbarIcons, FromTheInstalledThemeOrOurOwnDrawings)
             EXPECT_FALSE(icon.isNull()) << c.what << ' ' << qPrintable(b->objectName());
             EXPECT_TRUE(paints(icon)) << c.what << ' ' << qPrintable(b->objectName());
             // A theme's icon knows its name; our drawings come from files.
-            EXPECT_EQ(icon.name(), c.fromTheme ? name : QString()) << c.what << ' ' << qPrintable(b->objectName());
+            EXPECT_EQ(icon.name(), c.fromTheme ? name : QString())
+                << c.what << ' ' << qPrintable(b->objectName());
         }
         names.removeDuplicates();
         EXPECT_EQ(names.size(), 16) << "two buttons share an icon";
@@ -96,7 +97,8 @@ TEST(ToolbarIcons, CommandsKeepTheirNamesAndActions)
     Shell shell;
     shell.mf->show();
     shell.mf->resize(800, 500);
-    QToolButton *notes = shell.mf->ToolBar1->findChild<QToolButton *>(QStringLiteral("ToolButton12"));
+    QToolButton *notes =
+        shell.mf->ToolBar1->findChild<QToolButton *>(QStringLiteral("ToolButton12"));
     ASSERT_NE(notes, nullptr);
     EXPECT_EQ(notes->defaultAction()->objectName(), QStringLiteral("ToolButton12Action"));
     EXPECT_EQ(notes->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
@@ -109,13 +111,15 @@ TEST(StatusBar, PanelsNeverOverlapAndTextFits)
 {
     Shell shell;
     shell.mf->Meminfo = [] {
-        return QByteArray("MemTotal: 1000 kB\nMemAvailable: 0 kB\nSwapTotal: 100 kB\nSwapFree: 0 kB\n");
+        return QByteArray(
+            "MemTotal: 1000 kB\nMemAvailable: 0 kB\nSwapTotal: 100 kB\nSwapFree: 0 kB\n");
     };
     shell.mf->ClockOffsetMs = 0;
     shell.mf->show();
     shell.mf->Timer1Timer();
     shell.mf->Timer1->stop();
-    QStatusTipEvent tip(QStringLiteral("Send a message to users of other computers and wait for their answers"));
+    QStatusTipEvent tip(
+        QStringLiteral("Send a message to users of other computers and wait for their answers"));
     QCoreApplication::sendEvent(shell.mf.get(), &tip);
 
     for (int width : {1, 640, 1600}) {
@@ -133,10 +137,12 @@ TEST(StatusBar, PanelsNeverOverlapAndTextFits)
             QLabel *panel = shell.mf->StatusPanel[i];
             ASSERT_TRUE(panel->isVisible());
             rects[i] = panel->geometry();
-            EXPECT_TRUE(shell.mf->statusBar()->rect().contains(rects[i])) << "panel " << i << " at width " << actual;
+            EXPECT_TRUE(shell.mf->statusBar()->rect().contains(rects[i]))
+                << "panel " << i << " at width " << actual;
             EXPECT_GT(rects[i].width(), 0);
             for (int j = 0; j < i; ++j)
-                EXPECT_FALSE(rects[i].intersects(rects[j])) << "panels " << j << " and " << i << " at width " << actual;
+                EXPECT_FALSE(rects[i].intersects(rects[j]))
+                    << "panels " << j << " and " << i << " at width " << actual;
             auto *elided = qobject_cast<TElidedLabel *>(panel);
             const QString shown = elided ? elided->shownText() : panel->text();
             EXPECT_LE(panel->fontMetrics().horizontalAdvance(shown), panel->contentsRect().width())
