@@ -1,5 +1,5 @@
-// Creating a new instance: base tables, tablespaces, users, roles, the
-// dictionary views and SCOTT's demo schema; and the logon checks.
+// The base dictionary of a new instance: base tables, tablespaces, users,
+// roles, privileges and profiles; and the logon checks.
 #include <sqlite3.h>
 
 #include <cctype>
@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "base_tables.h"
-#include "bootstrap_scripts.h"
+#include "bootstrap.h"
 #include "dictionary.h"
 #include "orvixdb/catalog.h"
 #include "orvixdb/sqlite_util.h"
-#include "orvixdb/statement.h"
 #include "privileges.h"
 #include "profiles.h"
 #include "storage.h"
@@ -20,54 +19,6 @@
 namespace orvixdb {
 
 namespace {
-
-// The session bootstrap runs its scripts in: one user, no locking, and the
-// whole bootstrap in the caller's single transaction.
-class BootstrapSession : public SessionContext {
-public:
-    BootstrapSession(sqlite3* db, std::string user, int64_t userId)
-        : db_(db), user_(std::move(user)), schema_(user_), userId_(userId) {}
-    sqlite3* db() override { return db_; }
-    const std::string& userName() const override { return user_; }
-    int64_t userId() const override { return userId_; }
-    const std::string& currentSchema() const override { return schema_; }
-    void setCurrentSchema(const std::string& s) override { schema_ = s; }
-    void beginWrite(bool) override {}
-    bool inTransaction() const override { return true; }
-    void commit() override {}
-    void rollback() override {}
-    void savepoint(const std::string&) override {}
-    void rollbackToSavepoint(const std::string&) override {}
-    DbmsOutput& dbmsOutput() override { return output_; }
-    bool breakRequested() const override { return false; }
-
-private:
-    class NoOutput : public DbmsOutput {
-    public:
-        void enable(int64_t) override {}
-        void disable() override {}
-        void put(const std::string&) override {}
-        void newLine() override {}
-        bool getLine(std::string&) override { return false; }
-    } output_;
-    sqlite3* db_;
-    std::string user_, schema_;
-    int64_t userId_;
-};
-
-void runScript(sqlite3* db, const std::string& user, int64_t userId, const std::vector<std::string>& script) {
-    BootstrapSession session(db, user, userId);
-    for (const auto& sql : script) {
-        try {
-            auto st = compile(session, sql);
-            std::vector<Value> none;
-            st->execute(none);
-        } catch (const OraError& e) {
-            std::string near = e.offset() >= 0 ? sql.substr(static_cast<size_t>(e.offset()), 40) : sql.substr(0, 120);
-            throw OraError(e.code(), std::string(e.what()).substr(11) + " [bootstrap, near: " + near + "]");
-        }
-    }
-}
 
 void createBaseTables(sqlite3* db) {
     int64_t objn = 2;
@@ -257,19 +208,14 @@ void createTablespacesAndUsers(sqlite3* db) {
 
 }  // namespace
 
-void bootstrapInstance(sqlite3* db) {
-    execSql(db, "BEGIN");
-    try {
-        createBaseTables(db);
-        createTablespacesAndUsers(db);
-        runScript(db, "SYS", cat::kSysUserId, cat::dictionaryViewScript());
-        runScript(db, "SCOTT", 21, cat::scottSchemaScript());
-        execSql(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+namespace cat {
+
+void createBaseDictionary(sqlite3* db) {
+    createBaseTables(db);
+    createTablespacesAndUsers(db);
 }
+
+}  // namespace cat
 
 std::optional<UserAccount> findUser(sqlite3* db, const std::string& name) {
     SqlStmt s(db, "SELECT \"USER#\", \"NAME\", \"PASSWORD\", \"ASTATUS\", \"EXPTIME\", \"PTIME\", \"RESOURCE$\", "

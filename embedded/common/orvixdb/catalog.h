@@ -1,5 +1,5 @@
 // The instance's dictionary as the server needs it outside SQL statements:
-// creating a new instance file and checking logons.
+// checking logons.
 #pragma once
 
 #include <cstdint>
@@ -9,11 +9,6 @@
 struct sqlite3;
 
 namespace orvixdb {
-
-// Fills an empty instance file: the SYS base tables and dictionary views,
-// DUAL, the users SYS/CHANGE_ON_INSTALL, SYSTEM/MANAGER and SCOTT/TIGER, and
-// SCOTT's demo tables EMP, DEPT, BONUS and SALGRADE with their classic rows.
-void bootstrapInstance(sqlite3* db);
 
 struct UserAccount {
     int64_t userId = 0;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "orvixdb/catalog.h"
+#include "server/instance_bootstrap.h"
 
 namespace orvixdb::test {
 
@@ -68,7 +69,7 @@ Instance::Instance() {
     dbs_.push_back(db);
     auto sys = std::make_unique<TestSession>(db, "SYS", 0);
     registerOracleFunctions(db, sys.get());
-    bootstrapInstance(db);
+    server::bootstrapInstance(db);
     sessions_.push_back(std::move(sys));
     // The first session of a test is SCOTT's.
     connect("SCOTT");

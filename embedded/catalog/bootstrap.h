@@ -1,0 +1,15 @@
+// The part of a new instance that is written without SQL: the SYS base
+// tables with their OBJ$, TAB$ and COL$ rows, tablespaces and data files,
+// the predefined users and roles, privileges and the DEFAULT profile. The
+// dictionary views and SCOTT's schema are SQL scripts (bootstrap_scripts.h)
+// that the server runs through the SQL layer afterwards.
+#pragma once
+
+struct sqlite3;
+
+namespace orvixdb::cat {
+
+// Writes into an empty instance file inside the caller's transaction.
+void createBaseDictionary(sqlite3* db);
+
+}  // namespace orvixdb::cat
