@@ -1,16 +1,15 @@
 // The base dictionary of a new instance: base tables, tablespaces, users,
-// roles, privileges and profiles; and the logon checks.
+// roles, privileges and profiles.
 #include <sqlite3.h>
 
 #include <cctype>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "base_tables.h"
 #include "bootstrap.h"
 #include "dictionary.h"
-#include "orvixdb/catalog.h"
+#include "accounts.h"
 #include "orvixdb/sqlite_util.h"
 #include "privileges.h"
 #include "profiles.h"
@@ -216,126 +215,5 @@ void createBaseDictionary(sqlite3* db) {
 }
 
 }  // namespace cat
-
-std::optional<UserAccount> findUser(sqlite3* db, const std::string& name) {
-    SqlStmt s(db, "SELECT \"USER#\", \"NAME\", \"PASSWORD\", \"ASTATUS\", \"EXPTIME\", \"PTIME\", \"RESOURCE$\", "
-                  "\"LTIME\", \"LCOUNT\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 1");
-    s.bind(1, name);
-    if (!s.step()) return std::nullopt;
-    UserAccount a;
-    a.userId = s.i64(0);
-    a.name = s.text(1);
-    a.external = s.text(2) == "EXTERNAL";
-    int64_t status = s.i64(3);
-    a.expired = (status & 1) != 0;
-    a.inGrace = (status & 2) != 0;
-    a.locked = (status & (4 | 8)) != 0;
-    a.failedLogons = s.i64(8);
-    int64_t now = cat::nowSeconds();
-    int64_t profile = s.i64(6);
-    // A lock by failed logons (4) ends PASSWORD_LOCK_TIME after it began;
-    // one by ALTER USER ... ACCOUNT LOCK (8) lasts until unlocked.
-    if ((status & 8) == 0 && (status & 4) != 0 && !s.isNull(7)) {
-        int64_t lockTime = cat::effectiveLimit(db, profile, 1, 5);
-        if (lockTime != cat::kUnlimited && now >= s.i64(7) + lockTime) {
-            a.locked = false;
-            a.timedLockOver = true;
-        }
-    }
-    int64_t sessions = cat::effectiveLimit(db, profile, 0, 1);
-    a.sessionLimit = sessions == cat::kUnlimited ? 0 : sessions;
-    auto daysLeft = [now](int64_t until) {
-        int64_t left = until - now;
-        return left > 0 ? static_cast<int>((left + 86399) / 86400) : 0;
-    };
-    if (a.inGrace && !s.isNull(4)) a.graceDays = daysLeft(s.i64(4));
-    // The profile's PASSWORD_LIFE_TIME ends the password's life; its
-    // PASSWORD_GRACE_TIME then allows logons with a warning before the
-    // account counts as expired.
-    if (!a.expired && !a.inGrace && !a.external && !s.isNull(5)) {
-        int64_t life = cat::effectiveLimit(db, profile, 1, 1);
-        if (life != cat::kUnlimited && now >= s.i64(5) + life) {
-            int64_t grace = cat::effectiveLimit(db, profile, 1, 6);
-            int64_t graceEnd = s.i64(5) + life + (grace == cat::kUnlimited ? 0 : grace);
-            if (grace == cat::kUnlimited || (grace > 0 && now < graceEnd)) {
-                a.inGrace = true;
-                if (grace != cat::kUnlimited) a.graceDays = daysLeft(graceEnd);
-            } else {
-                a.expired = true;
-            }
-        }
-    }
-    cat::Rights rights(db, a.userId);
-    a.mayCreateSession = rights.has("CREATE SESSION");
-    return a;
-}
-
-bool checkPassword(sqlite3* db, int64_t userId, const std::string& password) {
-    SqlStmt s(db, "SELECT \"NAME\", \"PASSWORD\" FROM \"USER$\" WHERE \"USER#\" = ?");
-    s.bind(1, userId);
-    if (!s.step() || s.isNull(1)) return false;
-    return s.text(1) == cat::passwordHash(s.text(0), password);
-}
-
-namespace {
-
-// Runs one write in a transaction of its own; false when the connection is
-// inside a transaction already or the write lock could not be had (the
-// connection's busy handler decides how long to wait for it).
-bool writeAlone(sqlite3* db, const std::function<void()>& write) {
-    if (!sqlite3_get_autocommit(db)) return false;
-    try {
-        execSql(db, "BEGIN IMMEDIATE");
-    } catch (const std::exception&) {
-        return false;
-    }
-    try {
-        write();
-        execSql(db, "COMMIT");
-        return true;
-    } catch (const std::exception&) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-}
-
-}  // namespace
-
-bool noteFailedLogon(sqlite3* db, int64_t userId) {
-    bool locked = false;
-    writeAlone(db, [&] {
-        SqlStmt u(db, "SELECT \"RESOURCE$\", \"LCOUNT\" + 1, \"ASTATUS\" FROM \"USER$\" WHERE \"USER#\" = ?");
-        u.bind(1, userId);
-        if (!u.step()) return;
-        int64_t count = u.i64(1);
-        int64_t limit = cat::effectiveLimit(db, u.i64(0), 1, 0);
-        bool lockNow = limit != cat::kUnlimited && count >= limit && (u.i64(2) & (4 | 8)) == 0;
-        SqlStmt w(db, "UPDATE \"USER$\" SET \"LCOUNT\" = ?1, \"ASTATUS\" = \"ASTATUS\" | (CASE WHEN ?2 THEN 4 ELSE 0 END), "
-                      "\"LTIME\" = CASE WHEN ?2 THEN ?3 ELSE \"LTIME\" END WHERE \"USER#\" = ?4");
-        w.bind(1, count).bind(2, lockNow ? 1 : 0).bind(3, cat::nowSeconds()).bind(4, userId);
-        w.run();
-        locked = lockNow;
-    });
-    return locked;
-}
-
-void noteSuccessfulLogon(sqlite3* db, const UserAccount& account) {
-    if (account.failedLogons == 0 && !account.timedLockOver) return;
-    writeAlone(db, [&] {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"LCOUNT\" = 0, \"ASTATUS\" = \"ASTATUS\" & ~?, "
-                      "\"LTIME\" = CASE WHEN ? THEN NULL ELSE \"LTIME\" END WHERE \"USER#\" = ?");
-        u.bind(1, account.timedLockOver ? 4 : 0).bind(2, account.timedLockOver ? 1 : 0).bind(3, account.userId);
-        u.run();
-    });
-}
-
-void setPassword(sqlite3* db, int64_t userId, const std::string& password) {
-    std::string name = cat::userNameById(db, userId);
-    SqlStmt s(db, "UPDATE \"USER$\" SET \"PASSWORD\" = ?, \"PTIME\" = ?, \"ASTATUS\" = \"ASTATUS\" & ~3, "
-                  "\"EXPTIME\" = NULL WHERE \"USER#\" = ?");
-    s.bind(1, cat::passwordHash(name, password)).bind(2, cat::nowSeconds()).bind(3, userId);
-    s.run();
-    cat::bumpCatalogVersion(db);
-}
 
 }  // namespace orvixdb

@@ -313,26 +313,6 @@ void bumpCatalogVersion(sqlite3* db) {
             "WHERE \"NAME\" = 'CATALOG_VERSION'");
 }
 
-std::string passwordHash(const std::string& user, const std::string& password) {
-    // Salted by the user name like Oracle's own hashes, so equal passwords of
-    // two users differ; a keyed 64-bit mix, printed as 16 hex digits.
-    uint64_t h = 0x9E3779B97F4A7C15ull;
-    auto mix = [&h](unsigned char c) {
-        h ^= c;
-        h *= 0x100000001B3ull;
-        h ^= h >> 29;
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-    };
-    for (unsigned char c : user) mix(c);
-    mix(0);
-    for (unsigned char c : password) mix(c);
-    for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(i));
-    char buf[17];
-    std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(h));
-    return buf;
-}
-
 std::string typeName(int type, int precision, int scale) {
     switch (type) {
         case 1: return "VARCHAR2";

@@ -130,9 +130,6 @@ void bumpCatalogVersion(sqlite3* db);
 // Seconds since 1970 for the current local time (catalog timestamps).
 int64_t nowSeconds();
 
-// Password hashing as stored in USER$.PASSWORD (16 hex digits).
-std::string passwordHash(const std::string& user, const std::string& password);
-
 // Oracle type name for COL$.TYPE# and its describe size.
 std::string typeName(int type, int precision, int scale);
 

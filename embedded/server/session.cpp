@@ -10,9 +10,9 @@
 #include <thread>
 #include <time.h>
 
+#include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/row_cache.h"
-#include "orvixdb/catalog.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
@@ -115,16 +115,16 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
 
     const auto denied = [] { return OraError(1017, "invalid username/password; logon denied"); };
     std::string name = credentials == Credentials::External ? "OPS$" + upperAscii(osUser()) : normaliseUserName(user);
-    auto account = findUser(s->db_, name);
+    auto account = cat::findUser(s->db_, name);
     if (!account) throw denied();
     if (credentials == Credentials::External) {
         if (!account->external) throw denied();
-    } else if (account->external || !checkPassword(s->db_, account->userId, password)) {
+    } else if (account->external || !cat::checkPassword(s->db_, account->userId, password)) {
         // Counted on the logon's own connection, so it is committed at once;
         // waiting for another session's write lock is bounded.
         if (!account->external) {
             sqlite3_busy_timeout(s->db_, 3000);
-            noteFailedLogon(s->db_, account->userId);
+            cat::noteFailedLogon(s->db_, account->userId);
         }
         throw denied();
     }
@@ -147,7 +147,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
         if (open >= account->sessionLimit) throw OraError(2391, "exceeded simultaneous SESSIONS_PER_USER limit");
     }
     sqlite3_busy_timeout(s->db_, 3000);
-    noteSuccessfulLogon(s->db_, *account);
+    cat::noteSuccessfulLogon(s->db_, *account);
     sqlite3_busy_handler(s->db_, &Session::busyHandler, s.get());
     s->state_ = s->live_->attach(s->userId_, s->user_, s->sessionId_);
     s->state_->osUser = osUser();
@@ -571,12 +571,12 @@ void Session::requestBreak() {
 }
 
 void Session::changePassword(const std::string& oldPassword, const std::string& newPassword) {
-    if (!checkPassword(db_, userId_, oldPassword)) throw OraError(1017, "invalid username/password; logon denied");
+    if (!cat::checkPassword(db_, userId_, oldPassword)) throw OraError(1017, "invalid username/password; logon denied");
     if (newPassword.empty()) throw OraError(988, "missing or invalid password(s)");
     if (inTransaction_) commit();  // like DDL, a password change ends the transaction
     beginWrite(false);
     try {
-        setPassword(db_, userId_, newPassword);
+        cat::setPassword(db_, userId_, newPassword);
         commit();
     } catch (...) {
         rollback();

@@ -3,6 +3,7 @@
 // TSQ$, PROFNAME$ and PROFILE$.
 #include <cmath>
 
+#include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"

@@ -7,6 +7,7 @@
 // The choice is the session's, not a change to the catalog: nothing commits.
 #include <algorithm>
 
+#include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
 #include "statement_compilers.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "case_name.h"
-#include "orvixdb/catalog.h"
+#include "catalog/accounts.h"
 #include "test_session.h"
 
 using namespace orvixdb;
@@ -341,19 +341,19 @@ TEST(LiveDictionary, ArgumentsOfStandaloneAndPackagedRoutines) {
 TEST(Logon, PasswordsAreCaseSensitiveAndChangeable) {
     Instance db;
     sqlite3* h = db.scott().db();
-    auto scott = findUser(h, "SCOTT");
+    auto scott = cat::findUser(h, "SCOTT");
     ASSERT_TRUE(scott);
-    EXPECT_FALSE(findUser(h, "scott"));
-    EXPECT_FALSE(findUser(h, "CONNECT"));  // roles do not log on
-    EXPECT_TRUE(checkPassword(h, scott->userId, "TIGER"));
-    EXPECT_FALSE(checkPassword(h, scott->userId, "tiger"));
-    auto sys = findUser(h, "SYS");
+    EXPECT_FALSE(cat::findUser(h, "scott"));
+    EXPECT_FALSE(cat::findUser(h, "CONNECT"));  // roles do not log on
+    EXPECT_TRUE(cat::checkPassword(h, scott->userId, "TIGER"));
+    EXPECT_FALSE(cat::checkPassword(h, scott->userId, "tiger"));
+    auto sys = cat::findUser(h, "SYS");
     ASSERT_TRUE(sys);
-    EXPECT_TRUE(checkPassword(h, sys->userId, "CHANGE_ON_INSTALL"));
-    EXPECT_TRUE(checkPassword(h, findUser(h, "SYSTEM")->userId, "MANAGER"));
-    setPassword(h, scott->userId, "Lion");
-    EXPECT_TRUE(checkPassword(h, scott->userId, "Lion"));
-    EXPECT_FALSE(checkPassword(h, scott->userId, "TIGER"));
+    EXPECT_TRUE(cat::checkPassword(h, sys->userId, "CHANGE_ON_INSTALL"));
+    EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SYSTEM")->userId, "MANAGER"));
+    cat::setPassword(h, scott->userId, "Lion");
+    EXPECT_TRUE(cat::checkPassword(h, scott->userId, "Lion"));
+    EXPECT_FALSE(cat::checkPassword(h, scott->userId, "TIGER"));
 }
 
 TEST(LiveDictionary, DdlShowsUpAtOnce) {

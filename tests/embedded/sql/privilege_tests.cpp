@@ -4,8 +4,12 @@
 
 #include <sqlite3.h>
 
+<<<<<<< HEAD
 #include "case_name.h"
 #include "orvixdb/catalog.h"
+=======
+#include "catalog/accounts.h"
+>>>>>>> 2bde1ec (Logon checks and the password hash move to the catalog's accounts file)
 #include "test_session.h"
 
 using namespace orvixdb;
@@ -348,30 +352,30 @@ TEST_F(Privileges, RolesRevokedAfterSetRoleNoLongerCount) {
 
 TEST_F(Privileges, PasswordsKeepTheirCaseAndAccountsLockAndExpire) {
     sqlite3* h = system_->db();
-    auto clerk = findUser(h, "CLERK");
+    auto clerk = cat::findUser(h, "CLERK");
     ASSERT_TRUE(clerk);
-    EXPECT_TRUE(checkPassword(h, clerk->userId, "Secret1"));
-    EXPECT_FALSE(checkPassword(h, clerk->userId, "SECRET1"));
-    EXPECT_TRUE(checkPassword(h, findUser(h, "AUDITOR")->userId, "Mixed Case"));
-    EXPECT_TRUE(checkPassword(h, findUser(h, "SCOTT")->userId, "TIGER"));
-    EXPECT_TRUE(checkPassword(h, findUser(h, "SYSTEM")->userId, "MANAGER"));
+    EXPECT_TRUE(cat::checkPassword(h, clerk->userId, "Secret1"));
+    EXPECT_FALSE(cat::checkPassword(h, clerk->userId, "SECRET1"));
+    EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "AUDITOR")->userId, "Mixed Case"));
+    EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SCOTT")->userId, "TIGER"));
+    EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SYSTEM")->userId, "MANAGER"));
 
     exec(*system_, "ALTER USER clerk ACCOUNT LOCK PASSWORD EXPIRE");
-    clerk = findUser(h, "CLERK");
+    clerk = cat::findUser(h, "CLERK");
     EXPECT_TRUE(clerk->locked);
     EXPECT_TRUE(clerk->expired);
     EXPECT_EQ(flat(run(*system_, "SELECT account_status FROM dba_users WHERE username = 'CLERK'")), "EXPIRED & LOCKED");
     exec(*system_, "ALTER USER clerk ACCOUNT UNLOCK IDENTIFIED BY other");
-    clerk = findUser(h, "CLERK");
+    clerk = cat::findUser(h, "CLERK");
     EXPECT_FALSE(clerk->locked);
     EXPECT_FALSE(clerk->expired);
     // A user may change his own password without ALTER USER, but nothing else.
     exec(*clerk_, "ALTER USER clerk IDENTIFIED BY mine");
-    EXPECT_TRUE(checkPassword(h, clerk->userId, "mine"));
+    EXPECT_TRUE(cat::checkPassword(h, clerk->userId, "mine"));
     EXPECT_EQ(fails(*clerk_, "ALTER USER clerk QUOTA UNLIMITED ON users").text, kInsufficient);
-    EXPECT_TRUE(findUser(h, "AUDITOR")->mayCreateSession);
+    EXPECT_TRUE(cat::findUser(h, "AUDITOR")->mayCreateSession);
     exec(*system_, "CREATE USER nologon IDENTIFIED BY x");
-    EXPECT_FALSE(findUser(h, "NOLOGON")->mayCreateSession);
+    EXPECT_FALSE(cat::findUser(h, "NOLOGON")->mayCreateSession);
 }
 
 TEST_F(Privileges, ProfilesLimitPasswordLife) {
@@ -386,16 +390,16 @@ TEST_F(Privileges, ProfilesLimitPasswordLife) {
               "NULL");
     exec(*system_, "ALTER USER clerk PROFILE short");
     sqlite3* h = system_->db();
-    EXPECT_FALSE(findUser(h, "CLERK")->inGrace);
+    EXPECT_FALSE(cat::findUser(h, "CLERK")->inGrace);
     // Two hours after the last password change: past the life time, inside the grace time.
     execSqlForTest(h, "UPDATE \"USER$\" SET \"PTIME\" = \"PTIME\" - 7200 WHERE \"NAME\" = 'CLERK'");
-    auto clerk = findUser(h, "CLERK");
+    auto clerk = cat::findUser(h, "CLERK");
     EXPECT_TRUE(clerk->inGrace);
     EXPECT_FALSE(clerk->expired);
     EXPECT_EQ(clerk->graceDays, 3);
     // Four days later the grace time is over too.
     execSqlForTest(h, "UPDATE \"USER$\" SET \"PTIME\" = \"PTIME\" - 4 * 86400 WHERE \"NAME\" = 'CLERK'");
-    clerk = findUser(h, "CLERK");
+    clerk = cat::findUser(h, "CLERK");
     EXPECT_TRUE(clerk->expired);
     EXPECT_EQ(fails(*system_, "DROP PROFILE short").text,
               "ORA-02382: profile SHORT has users assigned, cannot drop without CASCADE");

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-#include "orvixdb/catalog.h"
+#include "catalog/accounts.h"
 #include "server/instance_bootstrap.h"
 
 namespace orvixdb::test {
@@ -79,7 +79,7 @@ Instance::Instance() {
 TestSession& Instance::connect(const std::string& user) {
     sqlite3* db = open(path_);
     dbs_.push_back(db);
-    auto acct = findUser(db, user);
+    auto acct = cat::findUser(db, user);
     if (!acct) throw std::runtime_error("no such user " + user);
     auto s = std::make_unique<TestSession>(db, user, acct->userId);
     registerOracleFunctions(db, s.get());

@@ -1,5 +1,6 @@
-// The instance's dictionary as the server needs it outside SQL statements:
-// checking logons.
+// User accounts as logons see them: finding a user, checking a password,
+// counting failed logons and locking, and the password hash kept in
+// USER$.PASSWORD.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,7 @@
 
 struct sqlite3;
 
-namespace orvixdb {
+namespace orvixdb::cat {
 
 struct UserAccount {
     int64_t userId = 0;
@@ -46,4 +47,7 @@ void noteSuccessfulLogon(sqlite3* db, const UserAccount& account);
 // Sets a new password and clears the expired state.
 void setPassword(sqlite3* db, int64_t userId, const std::string& password);
 
-}  // namespace orvixdb
+// Password hashing as stored in USER$.PASSWORD (16 hex digits).
+std::string passwordHash(const std::string& user, const std::string& password);
+
+}  // namespace orvixdb::cat
