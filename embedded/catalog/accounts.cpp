@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -26,6 +27,7 @@ std::optional<UserAccount> findUser(sqlite3* db, const std::string& name) {
     a.inGrace = (status & 2) != 0;
     a.locked = (status & (4 | 8)) != 0;
     a.failedLogons = s.i64(8);
+    a.passwordHash = s.isNull(2) ? std::string() : s.text(2);
     int64_t now = nowSeconds();
     int64_t profile = s.i64(6);
     // A lock by failed logons (4) ends PASSWORD_LOCK_TIME after it began;
@@ -69,7 +71,7 @@ bool checkPassword(sqlite3* db, int64_t userId, const std::string& password) {
     SqlStmt s(db, "SELECT \"NAME\", \"PASSWORD\" FROM \"USER$\" WHERE \"USER#\" = ?");
     s.bind(1, userId);
     if (!s.step() || s.isNull(1)) return false;
-    return s.text(1) == passwordHash(s.text(0), password);
+    return passwordMatches(s.text(0), password, s.text(1));
 }
 
 namespace {
@@ -114,13 +116,21 @@ bool noteFailedLogon(sqlite3* db, int64_t userId) {
     return locked;
 }
 
-void noteSuccessfulLogon(sqlite3* db, const UserAccount& account) {
-    if (account.failedLogons == 0 && !account.timedLockOver) return;
+void noteSuccessfulLogon(sqlite3* db, const UserAccount& account, const std::string& password) {
+    bool rehash = !account.external && !account.passwordHash.empty() &&
+                  account.passwordHash != passwordHash(account.name, password);
+    if (account.failedLogons == 0 && !account.timedLockOver && !rehash) return;
     writeAlone(db, [&] {
         SqlStmt u(db, "UPDATE \"USER$\" SET \"LCOUNT\" = 0, \"ASTATUS\" = \"ASTATUS\" & ~?, "
                       "\"LTIME\" = CASE WHEN ? THEN NULL ELSE \"LTIME\" END WHERE \"USER#\" = ?");
         u.bind(1, account.timedLockOver ? 4 : 0).bind(2, account.timedLockOver ? 1 : 0).bind(3, account.userId);
         u.run();
+        if (rehash) {
+            // Only the hash the logon was checked against is replaced.
+            SqlStmt h(db, "UPDATE \"USER$\" SET \"PASSWORD\" = ? WHERE \"USER#\" = ? AND \"PASSWORD\" = ?");
+            h.bind(1, passwordHash(account.name, password)).bind(2, account.userId).bind(3, account.passwordHash);
+            h.run();
+        }
     });
 }
 
@@ -133,7 +143,10 @@ void setPassword(sqlite3* db, int64_t userId, const std::string& password) {
     bumpCatalogVersion(db);
 }
 
-std::string passwordHash(const std::string& user, const std::string& password) {
+namespace {
+
+// The hash of the password text exactly as given.
+std::string hashOf(const std::string& user, const std::string& password) {
     // Salted by the user name like Oracle's own hashes, so equal passwords of
     // two users differ; a keyed 64-bit mix, printed as 16 hex digits.
     uint64_t h = 0x9E3779B97F4A7C15ull;
@@ -151,6 +164,18 @@ std::string passwordHash(const std::string& user, const std::string& password) {
     char buf[17];
     std::snprintf(buf, sizeof buf, "%016llX", static_cast<unsigned long long>(h));
     return buf;
+}
+
+}  // namespace
+
+std::string passwordHash(const std::string& user, const std::string& password) {
+    std::string folded = password;
+    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return hashOf(user, folded);
+}
+
+bool passwordMatches(const std::string& user, const std::string& password, const std::string& hash) {
+    return hash == passwordHash(user, password) || hash == hashOf(user, password);
 }
 
 }  // namespace orvixdb::cat

@@ -147,7 +147,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
         if (open >= account->sessionLimit) throw OraError(2391, "exceeded simultaneous SESSIONS_PER_USER limit");
     }
     sqlite3_busy_timeout(s->db_, 3000);
-    cat::noteSuccessfulLogon(s->db_, *account);
+    cat::noteSuccessfulLogon(s->db_, *account, password);
     sqlite3_busy_handler(s->db_, &Session::busyHandler, s.get());
     s->state_ = s->live_->attach(s->userId_, s->user_, s->sessionId_);
     s->state_->osUser = osUser();

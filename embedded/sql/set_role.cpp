@@ -114,7 +114,7 @@ void runSetRole(SessionContext& s, const SetRoleStmt& st) {
         for (const auto& named : st.roles) {
             const RoleGrant& g = grantedRole(granted, named);
             if (needsPassword(g) &&
-                (!named.passwordGiven || cat::passwordHash(g.name, named.password) != g.password))
+                (!named.passwordGiven || !cat::passwordMatches(g.name, named.password, g.password)))
                 throw OraError(1979, "missing or invalid password for role '" + g.name + "'", named.pos);
             enabled.push_back(g.id);
         }

@@ -65,6 +65,36 @@ TEST(SessionDb, LogOnAndOff)
     }
 }
 
+// User name, password and database alias of a connect text ignore case.
+TEST(SessionDb, ConnectTextIgnoresCase)
+{
+    TestInstance::ensure();
+    const QString alias = TestInstance::alias();
+    const QString mixedAlias = alias.left(1).toUpper() + alias.mid(1).toLower();
+    const QStringList texts = {"scott/tiger@" + alias.toLower(), "SCOTT/TIGER@" + alias.toUpper(),
+                               "Scott/Tiger@" + mixedAlias, "sCOTT/tIGER@" + alias};
+    for (const QString &text : texts) {
+        TOracleSession session;
+        session.LogonUsername = text;
+        try {
+            session.LogOn();
+        } catch (const EOracleError &error) {
+            ADD_FAILURE() << text.toStdString() << ": " << error.Message().toStdString();
+            continue;
+        }
+        EXPECT_EQ(firstValue(session, "select user from dual"), "SCOTT") << text.toStdString();
+        session.setConnected(false);
+    }
+    TOracleSession wrong;
+    wrong.LogonUsername = "Scott/Tigers@" + mixedAlias;
+    try {
+        wrong.LogOn();
+        ADD_FAILURE() << "logged on with a wrong password";
+    } catch (const EOracleError &error) {
+        EXPECT_EQ(error.ErrorCode, 1017);
+    }
+}
+
 TEST(SessionDb, LogOnErrors)
 {
     TestInstance::ensure();
@@ -390,8 +420,9 @@ TEST(LogonDb, ExpiredPasswordIsChangedInTheDialog)
     EXPECT_EQ(session.LogonPassword, "New_Pw2");
     EXPECT_EQ(firstValue(session, "select user from dual"), "SCOTT");
     session.LogOff();
-    // The new password is the one that works now, exactly as typed.
-    EXPECT_THROW(TestInstance::logOn("scott", "new_pw2"), EOracleError);
+    // The new password is the one that works now, in any case as Oracle 8i
+    // passwords are.
+    EXPECT_NO_THROW(TestInstance::logOn("scott", "new_pw2"));
     EXPECT_THROW(TestInstance::logOn("scott", "TIGER"), EOracleError);
     restoreScott("New_Pw2");
 }

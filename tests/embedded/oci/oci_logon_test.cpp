@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -57,28 +58,50 @@ struct LogonCase {
 
 class OciLogon : public ::testing::TestWithParam<LogonCase> {};
 
+// Every case runs twice: through OCIServerAttach and OCISessionBegin, and
+// through OCILogon, the two ways clients log on.
 TEST_P(OciLogon, AnswersAsOracleDoes) {
-    freshInstanceDirectory();
+    fs::path dir = freshInstanceDirectory();
+    fs::copy_file(dir / "orcl.odb", dir / "demo.odb");
     const LogonCase& c = GetParam();
-    Connection conn;
-    sword rc = conn.logon(c.user, c.password, c.database);
+    std::string user = c.user;
+    for (char& ch : user) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    {
+        Connection conn;
+        sword rc = conn.logon(c.user, c.password, c.database);
+        if (c.expectedCode == 0) {
+            EXPECT_EQ(rc, OCI_SUCCESS) << conn.errorText();
+            EXPECT_EQ(conn.value("SELECT USER FROM DUAL"), user);
+        } else {
+            EXPECT_EQ(rc, OCI_ERROR);
+            EXPECT_EQ(conn.errorCode(), c.expectedCode) << conn.errorText();
+        }
+    }
+    Connection holder;  // an environment and an error handle for OCILogon
+    OCISvcCtx* svc = nullptr;
+    auto text = [](const char* s) { return reinterpret_cast<const OraText*>(s); };
+    auto len = [](const char* s) { return static_cast<ub4>(std::strlen(s)); };
+    sword rc = api().OCILogon(holder.env, holder.err, &svc, text(c.user), len(c.user), text(c.password),
+                              len(c.password), text(c.database), len(c.database));
     if (c.expectedCode == 0) {
-        EXPECT_EQ(rc, OCI_SUCCESS) << conn.errorText();
-        std::string user = c.user;
-        for (char& ch : user) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        EXPECT_EQ(conn.value("SELECT USER FROM DUAL"), user);
+        EXPECT_EQ(rc, OCI_SUCCESS) << holder.errorText();
+        if (rc == OCI_SUCCESS) EXPECT_EQ(api().OCILogoff(svc, holder.err), OCI_SUCCESS);
     } else {
         EXPECT_EQ(rc, OCI_ERROR);
-        EXPECT_EQ(conn.errorCode(), c.expectedCode) << conn.errorText();
+        EXPECT_EQ(holder.errorCode(), c.expectedCode) << holder.errorText();
     }
 }
 
+// User names, passwords and database aliases are not case sensitive.
 INSTANTIATE_TEST_SUITE_P(
     Cases, OciLogon,
-    ::testing::Values(LogonCase{"SCOTT", "TIGER", "ORCL", 0}, LogonCase{"scott", "TIGER", "orcl", 0},
-                      LogonCase{"SYSTEM", "MANAGER", "", 0}, LogonCase{"SYS", "CHANGE_ON_INSTALL", "Orcl", 0},
-                      LogonCase{"SCOTT", "tiger", "ORCL", 1017}, LogonCase{"SCOTT", "WRONG", "ORCL", 1017},
-                      LogonCase{"NOBODY", "X", "ORCL", 1017}, LogonCase{"SCOTT", "TIGER", "NOSUCHDB", 12154},
+    ::testing::Values(LogonCase{"SCOTT", "TIGER", "ORCL", 0}, LogonCase{"scott", "tiger", "orcl", 0},
+                      LogonCase{"Scott", "Tiger", "demo", 0}, LogonCase{"sCOTT", "tIGER", "DeMo", 0},
+                      LogonCase{"scott", "TIGER", "Orcl", 0}, LogonCase{"SCOTT", "tiger", "DEMO", 0},
+                      LogonCase{"SYSTEM", "manager", "", 0}, LogonCase{"sys", "Change_On_Install", "Orcl", 0},
+                      LogonCase{"SCOTT", "tigers", "ORCL", 1017}, LogonCase{"scott", "TIGE", "demo", 1017},
+                      LogonCase{"SCOTT", "WRONG", "ORCL", 1017}, LogonCase{"NOBODY", "X", "ORCL", 1017},
+                      LogonCase{"SCOTT", "TIGER", "NOSUCHDB", 12154},
                       LogonCase{"SCOTT", "TIGER", "/no/such/file.odb", 12154},
                       // Operating-system logon needs an OPS$ user identified externally.
                       LogonCase{"", "", "ORCL", 1017}),

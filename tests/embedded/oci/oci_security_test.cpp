@@ -118,6 +118,47 @@ void asSys(const std::string& sql) {
 
 }  // namespace
 
+// Passwords ignore case however they were set: CREATE USER, ALTER USER
+// with a plain or a quoted password, and OCIPasswordChange. A wrong password
+// is still refused and counted as a failed logon.
+TEST(OciAccounts, PasswordsIgnoreCaseWhereverTheyAreSet) {
+    freshInstanceDirectory();
+    {
+        Connection dba;
+        ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS) << dba.errorText();
+        dba.ok("CREATE PROFILE twice LIMIT FAILED_LOGIN_ATTEMPTS 2");
+        dba.ok("CREATE USER hr IDENTIFIED BY hr PROFILE twice");
+        dba.ok("GRANT CREATE SESSION TO hr");
+    }
+    for (const char* user : {"HR", "hr", "Hr"})
+        for (const char* pw : {"HR", "hr", "hR"}) EXPECT_EQ(logonCode(user, pw), 0) << user << "/" << pw;
+    {
+        Connection dba;
+        ASSERT_EQ(dba.logon("SYSTEM", "MANAGER"), OCI_SUCCESS);
+        dba.ok("ALTER USER hr IDENTIFIED BY \"Mixed Case\"");
+    }
+    EXPECT_EQ(logonCode("HR", "MIXED CASE"), 0);
+    EXPECT_EQ(logonCode("hr", "mixed case"), 0);
+    EXPECT_EQ(logonCode("HR", "hr"), 1017);  // the old password is gone
+    {
+        Connection hr;
+        ASSERT_EQ(hr.logon("hr", "Mixed Case"), OCI_SUCCESS) << hr.errorText();
+        const std::string user = "HR", oldPw = "mixed CASE", newPw = "Tulip7";
+        ASSERT_EQ(api().OCIPasswordChange(hr.svc, hr.err, reinterpret_cast<const OraText*>(user.data()), 2,
+                                          reinterpret_cast<const OraText*>(oldPw.data()), 10,
+                                          reinterpret_cast<const OraText*>(newPw.data()), 6, OCI_DEFAULT),
+                  OCI_SUCCESS)
+            << hr.errorText();
+    }
+    EXPECT_EQ(logonCode("HR", "TULIP7"), 0);
+    EXPECT_EQ(logonCode("HR", "tulip7"), 0);
+    // Two wrong passwords in a row lock the account, whatever their case.
+    EXPECT_EQ(logonCode("HR", "tulip8"), 1017);
+    EXPECT_EQ(logonCode("hr", "TULIP"), 1017);
+    EXPECT_EQ(logonCode("HR", "Tulip7"), 28000);
+    EXPECT_EQ(accountStatus("HR"), "LOCKED(TIMED), lock date");
+}
+
 TEST(OciProfiles, FailedLogonsLockTheAccountUntilTheLockTimeIsOver) {
     freshInstanceDirectory();
     createGuardedClerk();

@@ -338,7 +338,7 @@ TEST(LiveDictionary, ArgumentsOfStandaloneAndPackagedRoutines) {
     EXPECT_EQ(flat(run(db.connect("SYSTEM"), "SELECT COUNT(*) FROM user_arguments")), "0");
 }
 
-TEST(Logon, PasswordsAreCaseSensitiveAndChangeable) {
+TEST(Logon, PasswordsIgnoreCaseAndAreChangeable) {
     Instance db;
     sqlite3* h = db.scott().db();
     auto scott = cat::findUser(h, "SCOTT");
@@ -346,13 +346,15 @@ TEST(Logon, PasswordsAreCaseSensitiveAndChangeable) {
     EXPECT_FALSE(cat::findUser(h, "scott"));
     EXPECT_FALSE(cat::findUser(h, "CONNECT"));  // roles do not log on
     EXPECT_TRUE(cat::checkPassword(h, scott->userId, "TIGER"));
-    EXPECT_FALSE(cat::checkPassword(h, scott->userId, "tiger"));
+    EXPECT_TRUE(cat::checkPassword(h, scott->userId, "tiger"));
+    EXPECT_FALSE(cat::checkPassword(h, scott->userId, "TIGERS"));
     auto sys = cat::findUser(h, "SYS");
     ASSERT_TRUE(sys);
     EXPECT_TRUE(cat::checkPassword(h, sys->userId, "CHANGE_ON_INSTALL"));
     EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SYSTEM")->userId, "MANAGER"));
     cat::setPassword(h, scott->userId, "Lion");
     EXPECT_TRUE(cat::checkPassword(h, scott->userId, "Lion"));
+    EXPECT_TRUE(cat::checkPassword(h, scott->userId, "LION"));
     EXPECT_FALSE(cat::checkPassword(h, scott->userId, "TIGER"));
 }
 

@@ -318,9 +318,10 @@ const SetRoleCase kSetRole[] = {
     {"SET ROLE reporting", "", true, false, false},
     {"SET ROLE secure IDENTIFIED BY Pw1, connect", "", false, true, true},
     {"SET ROLE secure IDENTIFIED BY \"Pw1\"", "", false, true, false},
+    {"SET ROLE secure IDENTIFIED BY pw1", "", false, true, false},  // role passwords ignore case too
     // A failed SET ROLE leaves the roles as they were: the default roles.
     {"SET ROLE secure", "ORA-01979: missing or invalid password for role 'SECURE'", true, true, true},
-    {"SET ROLE secure IDENTIFIED BY pw1", "ORA-01979: missing or invalid password for role 'SECURE'", true, true, true},
+    {"SET ROLE secure IDENTIFIED BY Pw2", "ORA-01979: missing or invalid password for role 'SECURE'", true, true, true},
     {"SET ROLE reporting, dba", "ORA-01924: role 'DBA' not granted or does not exist", true, true, true},
     {"SET ROLE nosuchrole", "ORA-01924: role 'NOSUCHROLE' not granted or does not exist", true, true, true},
     {"SET ROLE ALL EXCEPT dba", "ORA-01924: role 'DBA' not granted or does not exist", true, true, true},
@@ -350,13 +351,15 @@ TEST_F(Privileges, RolesRevokedAfterSetRoleNoLongerCount) {
     EXPECT_EQ(fails(*clerk_, "SET ROLE reporting").text, "ORA-01924: role 'REPORTING' not granted or does not exist");
 }
 
-TEST_F(Privileges, PasswordsKeepTheirCaseAndAccountsLockAndExpire) {
+TEST_F(Privileges, PasswordsIgnoreCaseAndAccountsLockAndExpire) {
     sqlite3* h = system_->db();
     auto clerk = cat::findUser(h, "CLERK");
     ASSERT_TRUE(clerk);
     EXPECT_TRUE(cat::checkPassword(h, clerk->userId, "Secret1"));
-    EXPECT_FALSE(cat::checkPassword(h, clerk->userId, "SECRET1"));
+    EXPECT_TRUE(cat::checkPassword(h, clerk->userId, "SECRET1"));
+    EXPECT_FALSE(cat::checkPassword(h, clerk->userId, "Secret2"));
     EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "AUDITOR")->userId, "Mixed Case"));
+    EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "AUDITOR")->userId, "mixed CASE"));
     EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SCOTT")->userId, "TIGER"));
     EXPECT_TRUE(cat::checkPassword(h, cat::findUser(h, "SYSTEM")->userId, "MANAGER"));
 
