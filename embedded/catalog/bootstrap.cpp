@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base_tables.h"
+#include "orvixdb/types.h"
 #include "bootstrap.h"
 #include "dictionary.h"
 #include "accounts.h"
@@ -19,61 +21,81 @@ namespace orvixdb {
 
 namespace {
 
+// The SQLite table of a base table and its indexes.
+void createStoredTable(sqlite3* db, const cat::BaseTable& t) {
+    std::string ddl = "CREATE TABLE " + sqlIdent(t.name) + "(";
+    for (size_t i = 0; i < t.cols.size(); ++i) ddl += (i ? ", " : "") + sqlIdent(t.cols[i].name);
+    ddl += ")";
+    execSql(db, ddl);
+}
+
+void createStoredIndexes(sqlite3* db, const cat::BaseTable& t) {
+    int n = 0;
+    for (const auto& idx : t.indexes) {
+        std::string cols, sep;
+        size_t start = 0;
+        while (start <= idx.size()) {
+            auto comma = idx.find(',', start);
+            if (comma == std::string::npos) comma = idx.size();
+            cols += sep + sqlIdent(idx.substr(start, comma - start));
+            sep = ", ";
+            start = comma + 1;
+        }
+        execSql(db, "CREATE INDEX IF NOT EXISTS " + sqlIdent("I_" + t.name + std::to_string(++n)) + " ON " +
+                        sqlIdent(t.name) + "(" + cols + ")");
+    }
+}
+
+void describeColumn(sqlite3* db, int64_t objn, int colNo, const cat::BaseColumn& c) {
+    SqlStmt col(db,
+                "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", "
+                "\"TYPE#\", \"LENGTH\", \"FIXEDSTORAGE\", \"PRECISION#\", \"SCALE\", \"NULL$\", \"INTCOL#\", "
+                "\"PROPERTY\", \"CHARSETID\", \"CHARSETFORM\") VALUES (?, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, ?)");
+    col.bind(1, objn).bind(2, colNo).bind(3, colNo).bind(4, c.length).bind(5, c.name).bind(6, c.type)
+        .bind(7, c.length);
+    if (c.precision >= 0) col.bind(8, c.precision); else col.bindNull(8);
+    if (c.scale >= 0) col.bind(9, c.scale); else col.bindNull(9);
+    col.bind(10, c.notNull ? 1 : 0).bind(11, colNo);
+    bool character = c.type == 1 || c.type == 96 || c.type == 8;
+    if (character) { col.bind(12, 31); col.bind(13, 1); } else { col.bindNull(12); col.bindNull(13); }
+    col.run();
+}
+
+// The OBJ$, TAB$ and COL$ rows of a base table.
+void describeBaseTable(sqlite3* db, int64_t objn, const cat::BaseTable& t, int64_t now) {
+    SqlStmt o(db,
+              "INSERT INTO \"OBJ$\"(\"OBJ#\", \"DATAOBJ#\", \"OWNER#\", \"NAME\", \"NAMESPACE\", \"TYPE#\", \"CTIME\", "
+              "\"MTIME\", \"STIME\", \"STATUS\", \"FLAGS\") VALUES (?, ?, 0, ?, 1, 2, ?, ?, ?, 1, 0)");
+    o.bind(1, objn).bind(2, objn).bind(3, t.name).bind(4, now).bind(5, now).bind(6, now);
+    o.run();
+    SqlStmt tab(db,
+                "INSERT INTO \"TAB$\"(\"OBJ#\", \"DATAOBJ#\", \"TS#\", \"FILE#\", \"BLOCK#\", \"COLS\", \"PCTFREE$\", "
+                "\"PCTUSED$\", \"INITRANS\", \"MAXTRANS\", \"FLAGS\", \"INTCOLS\", \"KERNELCOLS\", \"PROPERTY\") "
+                "VALUES (?, ?, 0, 1, ?, ?, 10, 40, 1, 255, 0, ?, ?, ?)");
+    auto ncols = static_cast<int64_t>(t.cols.size());
+    tab.bind(1, objn).bind(2, objn).bind(3, objn).bind(4, ncols).bind(5, ncols).bind(6, ncols)
+        .bind(7, cat::kPropNamedStorage);
+    tab.run();
+    int colNo = 0;
+    for (const auto& c : t.cols) describeColumn(db, objn, ++colNo, c);
+}
+
+// A base table's segment in SYSTEM, like any table's.
+void placeBaseTable(sqlite3* db, int64_t objn) {
+    auto at = cat::createSegment(db, objn, cat::kSysUserId, 0, 5, cat::SegmentStorage{});
+    SqlStmt u(db, "UPDATE \"TAB$\" SET \"FILE#\" = ?, \"BLOCK#\" = ? WHERE \"OBJ#\" = ?");
+    u.bind(1, at.file).bind(2, at.block).bind(3, objn);
+    u.run();
+}
+
 void createBaseTables(sqlite3* db) {
     int64_t objn = 2;
     int64_t now = cat::nowSeconds();
     for (const auto& t : cat::baseTables()) {
-        std::string ddl = "CREATE TABLE " + sqlIdent(t.name) + "(";
-        for (size_t i = 0; i < t.cols.size(); ++i) ddl += (i ? ", " : "") + sqlIdent(t.cols[i].name);
-        ddl += ")";
-        execSql(db, ddl);
-        int n = 0;
-        for (const auto& idx : t.indexes) {
-            std::string cols, sep;
-            size_t start = 0;
-            while (start <= idx.size()) {
-                auto comma = idx.find(',', start);
-                if (comma == std::string::npos) comma = idx.size();
-                cols += sep + sqlIdent(idx.substr(start, comma - start));
-                sep = ", ";
-                start = comma + 1;
-            }
-            execSql(db, "CREATE INDEX " + sqlIdent("I_" + t.name + std::to_string(++n)) + " ON " + sqlIdent(t.name) +
-                            "(" + cols + ")");
-        }
+        createStoredTable(db, t);
+        createStoredIndexes(db, t);
     }
-    for (const auto& t : cat::baseTables()) {
-        ++objn;
-        SqlStmt o(db,
-                  "INSERT INTO \"OBJ$\"(\"OBJ#\", \"DATAOBJ#\", \"OWNER#\", \"NAME\", \"NAMESPACE\", \"TYPE#\", \"CTIME\", "
-                  "\"MTIME\", \"STIME\", \"STATUS\", \"FLAGS\") VALUES (?, ?, 0, ?, 1, 2, ?, ?, ?, 1, 0)");
-        o.bind(1, objn).bind(2, objn).bind(3, t.name).bind(4, now).bind(5, now).bind(6, now);
-        o.run();
-        SqlStmt tab(db,
-                    "INSERT INTO \"TAB$\"(\"OBJ#\", \"DATAOBJ#\", \"TS#\", \"FILE#\", \"BLOCK#\", \"COLS\", \"PCTFREE$\", "
-                    "\"PCTUSED$\", \"INITRANS\", \"MAXTRANS\", \"FLAGS\", \"INTCOLS\", \"KERNELCOLS\", \"PROPERTY\") "
-                    "VALUES (?, ?, 0, 1, ?, ?, 10, 40, 1, 255, 0, ?, ?, ?)");
-        auto ncols = static_cast<int64_t>(t.cols.size());
-        tab.bind(1, objn).bind(2, objn).bind(3, objn).bind(4, ncols).bind(5, ncols).bind(6, ncols)
-            .bind(7, cat::kPropNamedStorage);
-        tab.run();
-        int colNo = 0;
-        for (const auto& c : t.cols) {
-            ++colNo;
-            SqlStmt col(db,
-                        "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", "
-                        "\"TYPE#\", \"LENGTH\", \"FIXEDSTORAGE\", \"PRECISION#\", \"SCALE\", \"NULL$\", \"INTCOL#\", "
-                        "\"PROPERTY\", \"CHARSETID\", \"CHARSETFORM\") VALUES (?, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, ?)");
-            col.bind(1, objn).bind(2, colNo).bind(3, colNo).bind(4, c.length).bind(5, c.name).bind(6, c.type)
-                .bind(7, c.length);
-            if (c.precision >= 0) col.bind(8, c.precision); else col.bindNull(8);
-            if (c.scale >= 0) col.bind(9, c.scale); else col.bindNull(9);
-            col.bind(10, c.notNull ? 1 : 0).bind(11, colNo);
-            bool character = c.type == 1 || c.type == 96 || c.type == 8;
-            if (character) { col.bind(12, 31); col.bind(13, 1); } else { col.bindNull(12); col.bindNull(13); }
-            col.run();
-        }
-    }
+    for (const auto& t : cat::baseTables()) describeBaseTable(db, ++objn, t, now);
     SqlStmt p(db, "INSERT INTO \"PROPS$\" VALUES ('NEXT_OBJECT#', ?, 'internal counter')");
     p.bind(1, std::to_string(std::max<int64_t>(objn + 1, 1000)));
     p.run();
@@ -177,12 +199,7 @@ void createTablespacesAndUsers(sqlite3* db) {
         SqlStmt t(db, "SELECT \"OBJ#\" FROM \"TAB$\" ORDER BY \"OBJ#\"");
         while (t.step()) baseTables.push_back(t.i64(0));
     }
-    for (int64_t objn : baseTables) {
-        auto at = cat::createSegment(db, objn, cat::kSysUserId, 0, 5, cat::SegmentStorage{});
-        SqlStmt u(db, "UPDATE \"TAB$\" SET \"FILE#\" = ?, \"BLOCK#\" = ? WHERE \"OBJ#\" = ?");
-        u.bind(1, at.file).bind(2, at.block).bind(3, objn);
-        u.run();
-    }
+    for (int64_t objn : baseTables) placeBaseTable(db, objn);
     // Rollback segments: SYSTEM in the SYSTEM tablespace, public RBS0..RBS3
     // in RBS. They are segments without an OBJ$ row; SEG$.HWMINCR holds
     // -(US# + 1) for them.
@@ -212,6 +229,45 @@ namespace cat {
 void createBaseDictionary(sqlite3* db) {
     createBaseTables(db);
     createTablespacesAndUsers(db);
+}
+
+void addMissingBaseTables(sqlite3* db) {
+    int64_t now = nowSeconds();
+    for (const auto& t : baseTables()) {
+        bool stored = false;
+        std::set<std::string> columns;
+        {
+            SqlStmt info(db, "SELECT name FROM pragma_table_info(?)");
+            info.bind(1, t.name);
+            while (info.step()) {
+                stored = true;
+                columns.insert(info.text(0));
+            }
+        }
+        if (!stored) {
+            createStoredTable(db, t);
+            createStoredIndexes(db, t);
+            int64_t objn = nextObjectNumber(db);
+            describeBaseTable(db, objn, t, now);
+            placeBaseTable(db, objn);
+            continue;
+        }
+        SqlStmt o(db, "SELECT o.\"OBJ#\", (SELECT MAX(c.\"COL#\") FROM \"COL$\" c WHERE c.\"OBJ#\" = o.\"OBJ#\") "
+                      "FROM \"OBJ$\" o WHERE o.\"OWNER#\" = 0 AND o.\"NAME\" = ? AND o.\"TYPE#\" = 2");
+        o.bind(1, t.name);
+        if (!o.step()) throw OraError(600, "internal error code, arguments: [base table " + t.name + " not in OBJ$]");
+        int64_t objn = o.i64(0);
+        int colNo = static_cast<int>(o.i64(1));
+        for (const auto& c : t.cols) {
+            if (columns.count(c.name)) continue;
+            execSql(db, "ALTER TABLE " + sqlIdent(t.name) + " ADD COLUMN " + sqlIdent(c.name));
+            describeColumn(db, objn, ++colNo, c);
+            SqlStmt u(db, "UPDATE \"TAB$\" SET \"COLS\" = ?1, \"INTCOLS\" = ?1, \"KERNELCOLS\" = ?1 WHERE \"OBJ#\" = ?2");
+            u.bind(1, colNo).bind(2, objn);
+            u.run();
+        }
+        createStoredIndexes(db, t);
+    }
 }
 
 }  // namespace cat

@@ -12,4 +12,9 @@ namespace orvixdb::cat {
 // Writes into an empty instance file inside the caller's transaction.
 void createBaseDictionary(sqlite3* db);
 
+// For an instance file written by an older library: creates the base tables
+// it lacks (with their OBJ$, TAB$, COL$ rows and segments) and adds missing
+// columns to the others, keeping every row. Runs in the caller's transaction.
+void addMissingBaseTables(sqlite3* db);
+
 }  // namespace orvixdb::cat

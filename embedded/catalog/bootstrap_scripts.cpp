@@ -323,6 +323,12 @@ std::vector<std::string> build() {
         s.push_back(v);
     }
 
+    // The database's NLS settings, kept in PROPS$.
+    s.push_back(
+        "CREATE VIEW sys.nls_database_parameters (PARAMETER, VALUE) AS "
+        "SELECT CAST(name AS VARCHAR2(30)), CAST(SUBSTR(value$, 1, 40) AS VARCHAR2(40)) FROM sys.props$ "
+        "WHERE name LIKE 'NLS%'");
+
     addSecurityViews(s);
     addStorageViews(s);
     addPerformanceViews(s);
@@ -330,7 +336,8 @@ std::vector<std::string> build() {
 
     // Public synonyms for every dictionary view; ALL_ and USER_ views are
     // readable by PUBLIC, DBA_ and V$ views through SELECT_CATALOG_ROLE
-    // (which DBA holds).
+    // (which DBA holds). The grants skip what is granted already, so that
+    // an upgrade can run them again.
     std::vector<std::string> publicViews{"DUAL"}, catalogViews;
     s.push_back("CREATE PUBLIC SYNONYM DUAL FOR sys.DUAL");
     s.push_back("CREATE PUBLIC SYNONYM ALL_JOBS FOR sys.USER_JOBS");
@@ -353,7 +360,9 @@ std::vector<std::string> build() {
         for (const auto& v : names) list += (list.empty() ? "'" : ", '") + v + "'";
         s.push_back("INSERT INTO sys.objauth$ (obj#, grantor#, grantee#, privilege#, sequence#, option$) "
                     "SELECT o.obj#, 0, " + std::to_string(grantee) + ", 9, o.obj# * 10 + " + std::to_string(grantee) +
-                    ", NULL FROM sys.obj$ o WHERE o.owner# = 0 AND o.type# IN (2, 4) AND o.name IN (" + list + ")");
+                    ", NULL FROM sys.obj$ o WHERE o.owner# = 0 AND o.type# IN (2, 4) AND o.name IN (" + list + ") "
+                    "AND NOT EXISTS (SELECT 1 FROM sys.objauth$ a WHERE a.obj# = o.obj# AND a.grantee# = " +
+                    std::to_string(grantee) + " AND a.privilege# = 9)");
     };
     grantAll(publicViews, 1);
     grantAll(catalogViews, 6);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "orvixdb/session_context.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/types.h"
+#include "vtables.h"
 
 namespace orvixdb::server {
 
@@ -67,6 +70,66 @@ void runScript(sqlite3* db, const std::string& user, int64_t userId, const std::
     for (const auto& sql : script) runStatement(session, sql);
 }
 
+int formatOf(sqlite3* db) {
+    SqlStmt s(db, "PRAGMA user_version");
+    return s.step() ? static_cast<int>(s.i64(0)) : 0;
+}
+
+void setFormat(sqlite3* db) { execSql(db, "PRAGMA user_version = " + std::to_string(kInstanceFormat)); }
+
+OraError newerFormat(int format) {
+    return OraError(1130, "database file version " + std::to_string(format) + " incompatible with ORACLE version " +
+                              std::to_string(kInstanceFormat));
+}
+
+bool holdsDictionary(sqlite3* db) {
+    SqlStmt s(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('OBJ$', 'USER$', 'PROPS$')");
+    return s.step() && s.i64(0) == 3;
+}
+
+bool objectExists(sqlite3* db, int64_t owner, const std::string& name, int type) {
+    SqlStmt s(db, "SELECT 1 FROM \"OBJ$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ? AND \"TYPE#\" = ?");
+    s.bind(1, owner).bind(2, name).bind(3, type);
+    return s.step();
+}
+
+// The object name after a statement's leading words, upper-cased.
+std::string nameAfter(const std::string& sql, size_t from) {
+    size_t end = sql.find_first_of(" (", from);
+    std::string name = sql.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return name;
+}
+
+// Runs what the dictionary view script would add to this file: the views
+// of SYS and the public synonyms it lacks, and the grants on them (written
+// to skip what is granted already). A statement of another kind cannot be
+// applied to an existing file safely and stops the upgrade.
+void addMissingDictionaryViews(sqlite3* db) {
+    static const std::string kView = "CREATE VIEW sys.", kSynonym = "CREATE PUBLIC SYNONYM ",
+                             kGrant = "INSERT INTO sys.objauth$ ";
+    BootstrapSession session(db, "SYS", cat::kSysUserId);
+    for (const auto& sql : cat::dictionaryViewScript()) {
+        bool run;
+        if (sql.rfind(kView, 0) == 0)
+            run = !objectExists(db, cat::kSysUserId, nameAfter(sql, kView.size()), 4);
+        else if (sql.rfind(kSynonym, 0) == 0)
+            run = !objectExists(db, cat::kPublicUserId, nameAfter(sql, kSynonym.size()), 5);
+        else if (sql.rfind(kGrant, 0) == 0)
+            run = true;
+        else
+            throw OraError(600, "internal error code, arguments: [upgrade], [" + sql.substr(0, 60) + "]");
+        if (run) runStatement(session, sql);
+    }
+}
+
+void upgrade(sqlite3* db) {
+    cat::addMissingBaseTables(db);
+    addMissingDictionaryViews(db);
+    cat::bumpCatalogVersion(db);
+    setFormat(db);
+}
+
 }  // namespace
 
 void bootstrapInstance(sqlite3* db) {
@@ -75,7 +138,48 @@ void bootstrapInstance(sqlite3* db) {
         cat::createBaseDictionary(db);
         runScript(db, "SYS", cat::kSysUserId, cat::dictionaryViewScript());
         runScript(db, "SCOTT", 21, cat::scottSchemaScript());
+        setFormat(db);
         execSql(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void upgradeInstanceFile(sqlite3* session, const std::string& path) {
+    int format = formatOf(session);
+    if (format == kInstanceFormat) return;
+    if (format > kInstanceFormat) throw newerFormat(format);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw OraError(1034, "ORACLE not available (" + msg + ")");
+    }
+    struct Closer {
+        sqlite3* db;
+        ~Closer() {
+            releaseSessionStatements(db);
+            if (sqlite3_close(db) != SQLITE_OK) sqlite3_close_v2(db);
+        }
+    } closer{db};
+    // Sessions of other processes may be writing: wait for them a while.
+    sqlite3_busy_timeout(db, 10000);
+    BootstrapEnvironment env;
+    registerOracleFunctions(db, &env);
+    registerFixedTables(db, nullptr);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw OraError(54, "resource busy and acquire with NOWAIT specified (instance upgrade)");
+    try {
+        // Another session may have upgraded the file meanwhile.
+        format = formatOf(db);
+        if (format > kInstanceFormat) throw newerFormat(format);
+        if (format < kInstanceFormat && holdsDictionary(db)) upgrade(db);
+        execSql(db, "COMMIT");
+    } catch (const OraError& e) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (e.code() == 1130) throw;
+        throw OraError(e.code(), std::string(e.what()).substr(11) + " [instance upgrade]");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

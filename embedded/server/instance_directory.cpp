@@ -40,14 +40,6 @@ bool validAlias(const std::string& alias) {
     });
 }
 
-// Functions used while the dictionary is built run as SYS.
-class BootstrapEnvironment : public FunctionEnvironment {
-public:
-    std::string user() const override { return "SYS"; }
-    int64_t uid() const override { return 0; }
-    std::string userenv(const std::string&) const override { return ""; }
-};
-
 std::string aliasPath(const std::string& directory, const std::string& alias) {
     return (fs::path(directory) / (lower(alias) + kExtension)).string();
 }

@@ -16,6 +16,7 @@
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
+#include "instance_bootstrap.h"
 #include "vtables.h"
 
 namespace orvixdb::server {
@@ -112,6 +113,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     sqlite3_exec(s->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(s->db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     registerOracleFunctions(s->db_, s.get());
+    upgradeInstanceFile(s->db_, path);
 
     const auto denied = [] { return OraError(1017, "invalid username/password; logon denied"); };
     std::string name = credentials == Credentials::External ? "OPS$" + upperAscii(osUser()) : normaliseUserName(user);
