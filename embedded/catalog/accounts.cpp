@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
 #include <cstdio>
 #include <functional>
 
@@ -10,6 +9,7 @@
 #include "privileges.h"
 #include "profiles.h"
 #include "orvixdb/sqlite_util.h"
+#include "orvixdb/text.h"
 
 namespace orvixdb::cat {
 
@@ -169,9 +169,7 @@ std::string hashOf(const std::string& user, const std::string& password) {
 }  // namespace
 
 std::string passwordHash(const std::string& user, const std::string& password) {
-    std::string folded = password;
-    for (char& c : folded) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return hashOf(user, folded);
+    return hashOf(user, upperAscii(password));
 }
 
 bool passwordMatches(const std::string& user, const std::string& password, const std::string& hash) {

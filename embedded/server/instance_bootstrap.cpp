@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cctype>
-
 #include <string>
 #include <vector>
 
@@ -13,6 +11,7 @@
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/session_context.h"
 #include "orvixdb/statement.h"
+#include "orvixdb/text.h"
 #include "orvixdb/types.h"
 #include "vtables.h"
 
@@ -96,9 +95,7 @@ bool objectExists(sqlite3* db, int64_t owner, const std::string& name, int type)
 // The object name after a statement's leading words, upper-cased.
 std::string nameAfter(const std::string& sql, size_t from) {
     size_t end = sql.find_first_of(" (", from);
-    std::string name = sql.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    for (auto& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return name;
+    return upperAscii(sql.substr(from, end == std::string::npos ? std::string::npos : end - from));
 }
 
 // Runs what the dictionary view script would add to this file: the views
