@@ -8,10 +8,8 @@
 
 #include <QApplication>
 
-#ifdef ORVIX_HAVE_COLORMEMO
 #include "editor/colormemo.h" // find_form.h needs the complete type
 #include "editor/find_form.h"
-#endif
 
 namespace orvix {
 
@@ -33,11 +31,9 @@ int runOrvix(QApplication &app, const QStringList &arguments)
     auto *prfs = new TPrfs(mf->Store(), mf);
     mf->setPrfs(prfs);
     QCoreApplication::processEvents();
-#ifdef ORVIX_HAVE_COLORMEMO
     auto *find = new TFind_Form(mf);
     mf->setFindForm(find);
     QCoreApplication::processEvents();
-#endif
 
     mf->show();
     if (!mf->FormShow(arguments)) {

@@ -17,10 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#ifdef ORVIX_HAVE_COLORMEMO
 #include "editor/colormemo.h"
 #include "editor/find_form.h"
-#endif
 
 using namespace orvix;
 
@@ -120,9 +118,7 @@ void TMF::buildCommands()
     };
     for (const auto &[name, slot] : own)
         m_handlers.insert(QString::fromLatin1(name), [this, slot] { (this->*slot)(); });
-#ifdef ORVIX_HAVE_COLORMEMO
     m_handlers.insert(QStringLiteral("FindandReplace1"), [this] { FindandReplace1Click(); });
-#endif
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
@@ -314,7 +310,6 @@ void TMF::FileExitItemClick()
 
 void TMF::FindandReplace1Click()
 {
-#ifdef ORVIX_HAVE_COLORMEMO
     if (!m_findForm)
         return;
     QMdiSubWindow *active = MdiArea->activeSubWindow();
@@ -325,7 +320,6 @@ void TMF::FindandReplace1Click()
         editor = active->widget()->findChild<TColorMemo *>();
     if (editor)
         m_findForm->ShowFor(editor);
-#endif
 }
 
 void TMF::DDLExtract1Click()

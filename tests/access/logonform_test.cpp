@@ -16,9 +16,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#ifdef ORVIX_ACCESS_UI_WITH_DB
 #include "dbtest.h"
-#endif
 
 using namespace orvix;
 
@@ -146,7 +144,6 @@ TEST(LogOnForm, FocusGoesToThePasswordWhenAUserIsGiven)
     EXPECT_EQ(QApplication::focusWidget(), form.UsernameEdit);
 }
 
-#ifdef ORVIX_ACCESS_UI_WITH_DB
 TEST(LogOnDialog, WrongPasswordThenRightOne)
 {
     orvix::test::TestInstance::ensure();
@@ -183,4 +180,3 @@ TEST(LogOnDialog, WrongPasswordThenRightOne)
     EXPECT_TRUE(session.Connected());
     EXPECT_EQ(seen, (QStringList{"form", "ORA-01017", "form"}));
 }
-#endif

@@ -3,6 +3,8 @@
 // question.
 #include "shellfixture.h"
 
+#include "editor/colormemo.h"
+#include "editor/find_form.h"
 #include "shell/tmemo_form.h"
 
 #include <QAction>
@@ -355,10 +357,6 @@ TEST(NewDatabaseConnection, AWindowThatWillNotCloseKeepsTheSession)
     EXPECT_EQ(shell.terminated, 0);
 }
 
-#ifdef ORVIX_HAVE_COLORMEMO
-#include "editor/colormemo.h"
-#include "editor/find_form.h"
-
 TEST(MainWindow, FindAndReplaceServesTheActiveEditor)
 {
     Shell shell;
@@ -375,7 +373,6 @@ TEST(MainWindow, FindAndReplaceServesTheActiveEditor)
     EXPECT_EQ(find->Target(), memo->Memo1);
     find->hide();
 }
-#endif
 
 TEST(MainWindow, ToolWindowPlacementRoundTrip)
 {
