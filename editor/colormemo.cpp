@@ -13,6 +13,8 @@
 #include <QTextLayout>
 #include <QThread>
 
+namespace orvix {
+
 namespace {
 
 QColor toQColor(TRuleColor c)
@@ -457,3 +459,5 @@ void SetupSqlStatementPane(TColorMemo &memo)
     memo.setTabChangesFocus(false);
     memo.setLineWrapMode(QPlainTextEdit::NoWrap);
 }
+
+} // namespace orvix

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <functional>
 
+namespace orvix {
+
 class TColorMemo : public QPlainTextEdit {
     Q_OBJECT
     Q_PROPERTY(int ColorLimMax READ ColorLimMax WRITE setColorLimMax)
@@ -103,3 +105,5 @@ private:
 // Statement pane: the full SQL rules, hot spots off, fixed-pitch 13-pixel
 // Courier, tabs accepted, no wrapping.
 void SetupSqlStatementPane(TColorMemo &memo);
+
+} // namespace orvix

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace orvix {
+
 TRuleColor ParseRuleColor(const QString &text)
 {
     static const std::array<std::pair<const char *, TRuleColor>, 16> names{{
@@ -259,3 +261,5 @@ void TDrawRules::SetAllEnabled(bool enabled)
     for (auto &rule : m_rules)
         rule->setEnabled(enabled);
 }
+
+} // namespace orvix

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+namespace orvix {
+
 // 0xRRGGBB.
 using TRuleColor = quint32;
 
@@ -144,3 +146,5 @@ public:
 private:
     std::vector<std::unique_ptr<TColorRule>> m_rules;
 };
+
+} // namespace orvix

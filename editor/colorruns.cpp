@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+namespace orvix {
+
 void TColorRunProducer::add(const TScanInput &in, int start, int end, TRuleColor color,
                             quint8 kind, quint8 keyword)
 {
@@ -266,3 +268,5 @@ QString HotSpotTextAt(QStringView line, int column, QChar beginChar, QChar endCh
     const qsizetype from = b + 1;
     return line.mid(from, std::max<qsizetype>(0, e - from)).toString();
 }
+
+} // namespace orvix

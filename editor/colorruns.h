@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+namespace orvix {
+
 // One token or run: zero-based offsets into the whole text, End inclusive.
 struct TKeyDescr {
     qint32 Start = 0;
@@ -122,3 +124,5 @@ bool IsOverHotSpot(QStringView lineFromPointer, QChar beginChar, QChar endChar);
 // The clicked hot spot's text: after the nearest BeginChar before column, up to
 // the character before the next EndChar.
 QString HotSpotTextAt(QStringView line, int column, QChar beginChar, QChar endChar);
+
+} // namespace orvix

@@ -13,6 +13,8 @@
 #include <QTextBlock>
 #include <QVBoxLayout>
 
+namespace orvix {
+
 namespace {
 
 // Find and replace on a TColorMemo. Replace All without questions edits
@@ -279,3 +281,5 @@ void TFind_Form::Button5Click()
     checkTarget();
     returnToEditor();
 }
+
+} // namespace orvix

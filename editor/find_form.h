@@ -11,6 +11,9 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+
+namespace orvix {
+
 class TColorMemo;
 
 class TFind_Form : public QDialog {
@@ -66,3 +69,5 @@ private:
     TColorMemo *m_scratch = nullptr;
     TFindReplace m_engine;
 };
+
+} // namespace orvix

@@ -1,5 +1,7 @@
 #include "editor/findreplace.h"
 
+namespace orvix {
+
 namespace {
 
 QString upperCopy(QStringView s)
@@ -140,3 +142,5 @@ int TFindReplace::ReplaceAll(TSearchTarget &target, const TSearchOptions &o) con
                       : NotFoundMessage(o.FindText));
     return count;
 }
+
+} // namespace orvix

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace orvix {
+
 class TSearchTarget {
 public:
     virtual ~TSearchTarget() = default;
@@ -58,3 +60,5 @@ private:
     void message(const QString &text) const;
     bool confirm(const QString &text) const;
 };
+
+} // namespace orvix

@@ -1,5 +1,7 @@
 #include "editor/rulesets.h"
 
+namespace orvix {
+
 namespace {
 
 const char *const kOperators[] = {
@@ -212,3 +214,5 @@ TDrawRules PlanRules()
     addKeyRule(rules, 0, {QStringLiteral("SORT UNIQUE;")}, RuleColors::Blue);
     return rules;
 }
+
+} // namespace orvix

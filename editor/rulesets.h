@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+namespace orvix {
+
 namespace SqlKeywords {
 // The word lists, one keyword per entry, no colour part.
 QStringList Operators();
@@ -29,3 +31,5 @@ TDrawRules CompactSqlRules(TOldWordPlacement old);
 TDrawRules PlanRules();
 // Server output, statistics text, the search form's scratch memos.
 inline TDrawRules NoRules() { return {}; }
+
+} // namespace orvix

@@ -8,8 +8,8 @@ TMemo_form::TMemo_form(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Memo_form"));
     setAttribute(Qt::WA_DeleteOnClose);
-    auto *memo = new TColorMemo(this);
-    SetupSqlStatementPane(*memo);
+    auto *memo = new orvix::TColorMemo(this);
+    orvix::SetupSqlStatementPane(*memo);
     Memo1 = memo;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     auto *layout = new QVBoxLayout(this);
@@ -32,6 +32,6 @@ QString TMemo_form::text() const
 void TMemo_form::setHighlighting(bool on)
 {
     m_highlighting = on;
-    static_cast<TColorMemo *>(Memo1)->SetColoringEnabled(on);
+    static_cast<orvix::TColorMemo *>(Memo1)->SetColoringEnabled(on);
     Memo1->viewport()->update();
 }

@@ -11,7 +11,7 @@ class TMemo_form : public QWidget {
 public:
     explicit TMemo_form(QWidget *parent = nullptr);
 
-    // The editor: a TColorMemo when the editor library is present.
+    // The editor: a TColorMemo.
     QPlainTextEdit *Memo1;
 
     void setText(const QString &text);

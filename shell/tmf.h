@@ -23,12 +23,12 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TFind_Form;
 class TMemo_form;
 class TPrfs;
 
 namespace orvix {
 class SettingsStore;
+class TFind_Form;
 class TOracleQuery;
 } // namespace orvix
 
@@ -47,7 +47,7 @@ public:
     // The preferences form holding the main session; set before FormShow.
     void setPrfs(TPrfs *prfs) { m_prfs = prfs; }
     TPrfs *Prfs() const { return m_prfs; }
-    void setFindForm(TFind_Form *form) { m_findForm = form; }
+    void setFindForm(orvix::TFind_Form *form) { m_findForm = form; }
 
     // Logs on and prepares the connection; false when no logon succeeded
     // (the program then ends). arguments: the command line without the
@@ -181,7 +181,7 @@ private:
 
     std::unique_ptr<orvix::SettingsStore> m_store;
     TPrfs *m_prfs = nullptr;
-    TFind_Form *m_findForm = nullptr;
+    orvix::TFind_Form *m_findForm = nullptr;
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
     QWidget *m_aboutBox = nullptr;

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace orvix;
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvix;
+
 namespace {
 
 // Records what each paint pass was asked to cover.

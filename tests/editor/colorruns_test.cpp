@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvix;
+
 namespace {
 
 // "text:RRGGBB" per run; runs of the special kinds show their kind instead.

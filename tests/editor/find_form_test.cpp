@@ -11,6 +11,8 @@
 
 #include <memory>
 
+using namespace orvix;
+
 namespace {
 
 class FindFormTest : public ::testing::Test {

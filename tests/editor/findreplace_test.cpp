@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orvix;
+
 namespace {
 
 class FakeTarget : public TSearchTarget {
