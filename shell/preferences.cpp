@@ -1,7 +1,6 @@
 #include "shell/preferences.h"
 
 #include "shell/settingsstore.h"
-#include "shell/shellrules.h"
 
 namespace orvix {
 
@@ -246,6 +245,11 @@ QString exportFileName(int exportAs, int destination, const QString &insertInto)
     if (table.isEmpty() || table == QLatin1String("n/a"))
         return QStringLiteral("Data.sql");
     return table + QStringLiteral(".SQL");
+}
+
+bool gridFontApplies(const QString &family, int pointSize)
+{
+    return !(family == QLatin1String("MS Sans Serif") && pointSize == 8);
 }
 
 } // namespace orvix

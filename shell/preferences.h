@@ -1,7 +1,8 @@
 #pragma once
 // The stored preferences: value names, types and defaults, loading and
 // saving them through the settings store, the first-run defaults, the main
-// window's placement values and the export options of the data export.
+// window's placement values, the grid font rule and the export options of the
+// data export.
 
 #include <QHash>
 #include <QList>
@@ -59,10 +60,20 @@ private:
 bool isFirstRun(const SettingsStore &store);
 void writeFirstRunDefaults(SettingsStore &store);
 
-struct WindowPlacement;
+struct WindowPlacement {
+    int top = 0;
+    int left = 0;
+    int height = 480;
+    int width = 640;
+    QString state = QStringLiteral("Normal"); // "Normal", "Minimized", "Maximized"
+};
 WindowPlacement readMainPlacement(const SettingsStore &store);
 // Normal: all four values and the state; minimised or maximised: the state only.
 void writeMainPlacement(SettingsStore &store, const WindowPlacement &placement);
+
+// The grid font of the preferences applies to a window's grids unless it is
+// the stock "MS Sans Serif" at size 8.
+bool gridFontApplies(const QString &family, int pointSize);
 
 // ---- tool window placement ---------------------------------------------
 

@@ -1,5 +1,7 @@
 #include "shell/tmf.h"
 
+#include "shell/captions.h"
+#include "shell/commandline.h"
 #include "shell/connectionfacts.h"
 #include "shell/elidedlabel.h"
 #include "shell/helptexts.h"
@@ -8,6 +10,7 @@
 #include "shell/rowpicker.h"
 #include "shell/settingsstore.h"
 #include "shell/spreadsheetexport.h"
+#include "shell/textutil.h"
 #include "shell/tmemo_form.h"
 #include "shell/tprfs.h"
 

@@ -4,7 +4,7 @@
 // the database users), opens the tool windows as MDI children, arranges and
 // closes them, and runs the status bar's clock and memory gauges.
 
-#include "shell/shellrules.h"
+#include "shell/memorygauge.h"
 
 #include <QHash>
 #include <QMainWindow>

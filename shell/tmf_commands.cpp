@@ -1,5 +1,6 @@
 // The main window's menus, toolbar and the handlers of its own commands.
 #include "shell/tmf.h"
+#include "shell/toolbarlayout.h"
 
 #include "shell/icons.h"
 #include "shell/preferences.h"

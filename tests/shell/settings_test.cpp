@@ -2,7 +2,6 @@
 // defaults table, first-run defaults and the main window placement.
 #include "shell/preferences.h"
 #include "shell/settingsstore.h"
-#include "shell/shellrules.h"
 
 #include <QTemporaryDir>
 
