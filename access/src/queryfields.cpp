@@ -36,6 +36,21 @@ bool parseNumberText(QString text, double &value)
     return ok;
 }
 
+// The end of a conversion error's text.
+QLatin1String conversionTarget(int type)
+{
+    switch (type) {
+    case otString:
+        return QLatin1String(" to a String");
+    case otInteger:
+        return QLatin1String(" to an Integer");
+    case otFloat:
+        return QLatin1String(" to a Float");
+    default:
+        return QLatin1String(" to a Date");
+    }
+}
+
 } // namespace
 
 const TFieldData &TOracleQuery::fieldAt(int i) const
@@ -108,120 +123,124 @@ QString TOracleQuery::longText(const TFieldData &f) const
     return m_session->Preferences.ConvertCRLF ? toCRLF(text) : text;
 }
 
-QString TOracleQuery::FieldAsString(int i) const
+QVariant TOracleQuery::fieldAs(int i, int type) const
 {
     const TFieldData &f = fieldForRead(i);
-    if (isNullAt(f))
-        return {};
+    if (isNullAt(f)) {
+        switch (type) {
+        case otString:
+            return QString();
+        case otDate:
+            return dayNumberToDateTime(0);
+        default:
+            return 0;
+        }
+    }
     const char *slot = f.Buffer.data() + size_t(m_currentIndex) * f.BufferSize;
+    // Numbers are cut towards zero to an Integer when they fit.
+    const auto integer = [](double d) -> QVariant {
+        if (d >= INT32_MIN && d <= INT32_MAX)
+            return int(std::trunc(d));
+        return {};
+    };
+    QVariant value;
     switch (f.ExternalType) {
-    case otInteger:
-        return QString::number(readInt32(slot));
-    case otFloat:
-        return QString::number(readDouble(slot), 'g', 15);
+    case otInteger: {
+        const qint32 n = readInt32(slot);
+        switch (type) {
+        case otString:
+            return QString::number(n);
+        case otFloat:
+            return double(n);
+        case otDate:
+            return dayNumberToDateTime(n);
+        default:
+            return n;
+        }
+    }
+    case otFloat: {
+        const double d = readDouble(slot);
+        if (type == otString)
+            value = QString::number(d, 'g', 15);
+        else if (type == otFloat)
+            value = d;
+        else if (type == otInteger)
+            value = integer(d);
+        break;
+    }
     case otString: {
         QString text = QString::fromUtf8(slot, qsizetype(strnlen(slot, size_t(f.BufferSize))));
         if (m_session->Preferences.TrimStringFields && f.InternalType == SQLT_AFC)
             while (text.endsWith(QLatin1Char(' ')))
                 text.chop(1);
-        return m_session->Preferences.ConvertCRLF ? toCRLF(text) : text;
+        if (m_session->Preferences.ConvertCRLF)
+            text = toCRLF(text);
+        if (type == otString) {
+            value = text;
+        } else if (type == otDate) {
+            QDateTime when = QLocale().toDateTime(text, QLocale::ShortFormat);
+            if (!when.isValid()) {
+                const QDate date = QLocale().toDate(text, QLocale::ShortFormat);
+                if (date.isValid())
+                    when = QDateTime(date, QTime(0, 0), Qt::UTC);
+            }
+            if (when.isValid())
+                value = when;
+        } else {
+            double d = 0;
+            if (parseNumberText(text, d))
+                value = type == otFloat ? QVariant(d) : integer(d);
+        }
+        break;
     }
     case otDate: {
         const QDateTime when = decodeOracleDate(slot);
-        const QLocale locale;
-        QString text = locale.toString(when.date(), QLocale::ShortFormat);
-        if (when.time() != QTime(0, 0))
-            text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
-        return text;
+        switch (type) {
+        case otString: {
+            const QLocale locale;
+            QString text = locale.toString(when.date(), QLocale::ShortFormat);
+            if (when.time() != QTime(0, 0))
+                text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
+            return text;
+        }
+        case otInteger:
+            return int(std::trunc(dateTimeToDayNumber(when)));
+        case otFloat:
+            return dateTimeToDayNumber(when);
+        default:
+            return when;
+        }
     }
     case otLong:
-        return longText(f);
+        if (type == otString)
+            value = longText(f);
+        break;
     default:
-        throw EAccessError(QStringLiteral("Cannot convert field ") + f.Name + QStringLiteral(" to a String"));
+        break;
     }
+    if (value.isValid())
+        return value;
+    throw EAccessError(QStringLiteral("Cannot convert field ") + f.Name + conversionTarget(type));
+}
+
+QString TOracleQuery::FieldAsString(int i) const
+{
+    return fieldAs(i, otString).toString();
 }
 
 int TOracleQuery::FieldAsInteger(int i) const
 {
-    const TFieldData &f = fieldForRead(i);
-    if (isNullAt(f))
-        return 0;
-    const char *slot = f.Buffer.data() + size_t(m_currentIndex) * f.BufferSize;
-    switch (f.ExternalType) {
-    case otInteger:
-        return readInt32(slot);
-    case otFloat: {
-        const double d = readDouble(slot);
-        if (d >= INT32_MIN && d <= INT32_MAX)
-            return int(std::trunc(d));
-        break;
-    }
-    case otString: {
-        double d = 0;
-        if (parseNumberText(FieldAsString(i), d) && d >= INT32_MIN && d <= INT32_MAX)
-            return int(std::trunc(d));
-        break;
-    }
-    case otDate:
-        return int(std::trunc(dateTimeToDayNumber(decodeOracleDate(slot))));
-    default:
-        break;
-    }
-    throw EAccessError(QStringLiteral("Cannot convert field ") + f.Name + QStringLiteral(" to an Integer"));
+    return fieldAs(i, otInteger).toInt();
 }
 
 double TOracleQuery::FieldAsFloat(int i) const
 {
-    const TFieldData &f = fieldForRead(i);
-    if (isNullAt(f))
-        return 0;
-    const char *slot = f.Buffer.data() + size_t(m_currentIndex) * f.BufferSize;
-    switch (f.ExternalType) {
-    case otInteger:
-        return readInt32(slot);
-    case otFloat:
-        return readDouble(slot);
-    case otString: {
-        double d = 0;
-        if (parseNumberText(FieldAsString(i), d))
-            return d;
-        break;
-    }
-    case otDate:
-        return dateTimeToDayNumber(decodeOracleDate(slot));
-    default:
-        break;
-    }
-    throw EAccessError(QStringLiteral("Cannot convert field ") + f.Name + QStringLiteral(" to a Float"));
+    return fieldAs(i, otFloat).toDouble();
 }
 
 QDateTime TOracleQuery::FieldAsDate(int i) const
 {
-    const TFieldData &f = fieldForRead(i);
-    if (isNullAt(f))
-        return dayNumberToDateTime(0);
-    const char *slot = f.Buffer.data() + size_t(m_currentIndex) * f.BufferSize;
-    switch (f.ExternalType) {
-    case otDate:
-        return decodeOracleDate(slot);
-    case otInteger:
-        return dayNumberToDateTime(readInt32(slot));
-    case otString: {
-        const QString text = FieldAsString(i);
-        QDateTime when = QLocale().toDateTime(text, QLocale::ShortFormat);
-        if (!when.isValid()) {
-            const QDate date = QLocale().toDate(text, QLocale::ShortFormat);
-            if (date.isValid())
-                when = QDateTime(date, QTime(0, 0), Qt::UTC);
-        }
-        if (when.isValid())
-            return when;
-        break;
-    }
-    default:
-        break;
-    }
-    throw EAccessError(QStringLiteral("Cannot convert field ") + f.Name + QStringLiteral(" to a Date"));
+    return fieldAs(i, otDate).toDateTime();
 }
 
 QVariant TOracleQuery::Field(int i) const

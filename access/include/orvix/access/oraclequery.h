@@ -244,6 +244,9 @@ private:
     void assignElement(TVariableData &v, int element, const QVariant &value);
     QVariant elementValue(const TVariableData &v, int element) const;
     QString longText(const TFieldData &f) const;
+    // The current row's value of column i as otString, otInteger, otFloat or
+    // otDate: the one conversion behind the FieldAs... functions.
+    QVariant fieldAs(int i, int type) const;
     QByteArray longBytes(const TFieldData &f) const;
     static int longCallback(void *context, OCIDefine *define, unsigned iter, void **buffer, unsigned **length,
                             unsigned char *piece, void **indicator, unsigned short **returnCode);
