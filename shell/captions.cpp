@@ -4,8 +4,8 @@ namespace orvix {
 
 QString mainCaption(const QString &user, const QString &database)
 {
-    QString caption = ProgramTitle + QStringLiteral(" : ") + user.toUpper() + QStringLiteral(" Connected to ")
-        + database.toUpper();
+    QString caption = ProgramTitle + QStringLiteral(" : ") + user.toUpper() +
+                      QStringLiteral(" Connected to ") + database.toUpper();
     if (database.isEmpty())
         caption += QStringLiteral("Local Database");
     return caption;
@@ -13,8 +13,8 @@ QString mainCaption(const QString &user, const QString &database)
 
 QString applicationTitle(const QString &user, const QString &database)
 {
-    return ProgramTitle + QLatin1Char(':') + user.toUpper() + QLatin1Char('@')
-        + (database.isEmpty() ? QStringLiteral("Local DB") : database.toUpper());
+    return ProgramTitle + QLatin1Char(':') + user.toUpper() + QLatin1Char('@') +
+           (database.isEmpty() ? QStringLiteral("Local DB") : database.toUpper());
 }
 
 } // namespace orvix

@@ -5,7 +5,8 @@ namespace orvix {
 bool isClientLibraryParameter(const QString &parameter)
 {
     const QString lower = parameter.toLower();
-    return lower.contains(QLatin1String("ocidll=")) || lower.startsWith(QLatin1String("oraclehome="));
+    return lower.contains(QLatin1String("ocidll=")) ||
+           lower.startsWith(QLatin1String("oraclehome="));
 }
 
 CommandLineLogon parseCommandLine(const QStringList &parameters)

@@ -80,8 +80,10 @@ StatusTexts statusTexts(const QDateTime &now, qint64 clockOffsetMs, const Memory
 {
     StatusTexts t;
     t.clock = QStringLiteral("Sysdate : ") + formatSysdate(now.addMSecs(-clockOffsetMs));
-    t.physical = QStringLiteral("Phys Mem Used : ") + QString::number(physicalUsePercent(m)) + QLatin1Char('%');
-    t.total = QStringLiteral("Tot Mem Used : ") + QString::number(totalUsePercent(m)) + QLatin1Char('%');
+    t.physical = QStringLiteral("Phys Mem Used : ") + QString::number(physicalUsePercent(m)) +
+                 QLatin1Char('%');
+    t.total =
+        QStringLiteral("Tot Mem Used : ") + QString::number(totalUsePercent(m)) + QLatin1Char('%');
     return t;
 }
 

@@ -27,12 +27,23 @@ QString xmlEscape(const QString &text)
     out.reserve(text.size());
     for (const QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        default: out += c;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '\'':
+            out += QLatin1String("&apos;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -53,7 +64,7 @@ void toggleSortLine(QStringList &sql, int line, int column)
         sql << QString();
     const QString base = QStringLiteral("Order by ") + QString::number(column);
     sql[line] = sql[line].contains(QLatin1String(" Desc")) ? base + QStringLiteral(" Asc")
-                                                            : base + QStringLiteral(" Desc");
+                                                           : base + QStringLiteral(" Desc");
 }
 
 } // namespace orvix

@@ -4,8 +4,8 @@
 
 #include "ociapi.h"
 #include "orvix/access/ociclient.h"
-#include "orvix/access/oraclesession.h"
 #include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclesession.h"
 #include "querysupport.h"
 #include "querythread.h"
 
@@ -43,7 +43,6 @@ QString complexKindName(int type)
 }
 
 } // namespace
-
 
 TOracleQuery::TOracleQuery(QObject *parent) : QObject(parent) {}
 

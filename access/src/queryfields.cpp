@@ -67,17 +67,35 @@ const TFieldData &TOracleQuery::fieldForRead(int i) const
     return fieldAt(i);
 }
 
-QString TOracleQuery::FieldName(int i) const { return fieldAt(i).Name; }
-int TOracleQuery::FieldType(int i) const { return fieldAt(i).ExternalType; }
-int TOracleQuery::FieldInternalType(int i) const { return fieldAt(i).InternalType; }
+QString TOracleQuery::FieldName(int i) const
+{
+    return fieldAt(i).Name;
+}
+int TOracleQuery::FieldType(int i) const
+{
+    return fieldAt(i).ExternalType;
+}
+int TOracleQuery::FieldInternalType(int i) const
+{
+    return fieldAt(i).InternalType;
+}
 int TOracleQuery::FieldSize(int i) const
 {
     const TFieldData &f = fieldAt(i);
     return f.ExternalType == otString ? f.BufferSize - 1 : 0;
 }
-int TOracleQuery::FieldPrecision(int i) const { return fieldAt(i).Precision; }
-int TOracleQuery::FieldScale(int i) const { return fieldAt(i).Scale; }
-bool TOracleQuery::FieldOptional(int i) const { return fieldAt(i).Nullable; }
+int TOracleQuery::FieldPrecision(int i) const
+{
+    return fieldAt(i).Precision;
+}
+int TOracleQuery::FieldScale(int i) const
+{
+    return fieldAt(i).Scale;
+}
+bool TOracleQuery::FieldOptional(int i) const
+{
+    return fieldAt(i).Nullable;
+}
 
 int TOracleQuery::FieldIndex(const QString &name) const
 {

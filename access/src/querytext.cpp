@@ -14,8 +14,8 @@ namespace {
 
 bool isNameChar(QChar c)
 {
-    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') || c == QLatin1Char('$')
-           || c.unicode() >= 128;
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('#') ||
+           c == QLatin1Char('$') || c.unicode() >= 128;
 }
 
 } // namespace
@@ -28,7 +28,8 @@ QString TOracleQuery::normalizedVariableName(const QString &name)
     return n;
 }
 
-std::vector<TOracleQuery::Occurrence> TOracleQuery::scanVariables(const QString &sqlText, bool keepDuplicates)
+std::vector<TOracleQuery::Occurrence> TOracleQuery::scanVariables(const QString &sqlText,
+                                                                  bool keepDuplicates)
 {
     enum State { Normal, Name, Quote, DoubleQuote, BlockComment, LineComment };
     const QString text = sqlText + QStringLiteral("\r\n");
@@ -63,10 +64,12 @@ std::vector<TOracleQuery::Occurrence> TOracleQuery::scanVariables(const QString 
                 state = Quote;
             } else if (c == QLatin1Char('"')) {
                 state = DoubleQuote;
-            } else if (c == QLatin1Char('/') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('*')) {
+            } else if (c == QLatin1Char('/') && i + 1 < text.size() &&
+                       text.at(i + 1) == QLatin1Char('*')) {
                 state = BlockComment;
                 ++i;
-            } else if (c == QLatin1Char('-') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('-')) {
+            } else if (c == QLatin1Char('-') && i + 1 < text.size() &&
+                       text.at(i + 1) == QLatin1Char('-')) {
                 state = LineComment;
                 ++i;
             }
@@ -80,7 +83,8 @@ std::vector<TOracleQuery::Occurrence> TOracleQuery::scanVariables(const QString 
                 state = Normal;
             break;
         case BlockComment:
-            if (c == QLatin1Char('*') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('/')) {
+            if (c == QLatin1Char('*') && i + 1 < text.size() &&
+                text.at(i + 1) == QLatin1Char('/')) {
                 state = Normal;
                 ++i;
             }
@@ -97,8 +101,8 @@ std::vector<TOracleQuery::Occurrence> TOracleQuery::scanVariables(const QString 
 QString TOracleQuery::buildText() const
 {
     QString text = SQL.join(QLatin1Char('\n'));
-    const bool anySubst = std::any_of(m_variables.begin(), m_variables.end(),
-                                      [](const auto &v) { return v->Type == otSubst; });
+    const bool anySubst = std::any_of(
+        m_variables.begin(), m_variables.end(), [](const auto &v) { return v->Type == otSubst; });
     if (anySubst) {
         const auto occurrences = scanVariables(text, true);
         for (auto it = occurrences.rbegin(); it != occurrences.rend(); ++it) {

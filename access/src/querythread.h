@@ -12,7 +12,7 @@ class TOracleQuery;
 
 class TQueryThread {
 public:
-    explicit TQueryThread(TOracleQuery *query) : m_query(query), m_thread([this] { loop(); }) {}
+    explicit TQueryThread(TOracleQuery *query) : m_query(query), m_thread([this] { loop(); }) { }
 
     ~TQueryThread()
     {

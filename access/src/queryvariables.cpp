@@ -50,8 +50,8 @@ int elementSizeFor(int type)
 
 bool isComplexType(int type)
 {
-    return type == otObject || type == otReference || type == otCLOB || type == otBLOB || type == otBFile
-           || type == otCursor;
+    return type == otObject || type == otReference || type == otCLOB || type == otBLOB ||
+           type == otBFile || type == otCursor;
 }
 
 } // namespace
@@ -91,7 +91,8 @@ void TOracleQuery::DeclareVariable(const QString &name, int type)
     v->Buffer.assign(std::max(v->ElementSize, 1), 0);
     v->Indicators.assign(1, -1);
     const QString n = v->Name;
-    auto it = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto &x) { return x->Name == n; });
+    auto it = std::find_if(
+        m_variables.begin(), m_variables.end(), [&](const auto &x) { return x->Name == n; });
     if (it != m_variables.end())
         *it = std::move(v);
     else
@@ -116,7 +117,8 @@ void TOracleQuery::DeclareArray(const QString &name, int type, int tableSize)
 void TOracleQuery::DeleteVariable(const QString &name)
 {
     const QString n = normalizedVariableName(name);
-    const auto it = std::find_if(m_variables.begin(), m_variables.end(), [&](const auto &x) { return x->Name == n; });
+    const auto it = std::find_if(
+        m_variables.begin(), m_variables.end(), [&](const auto &x) { return x->Name == n; });
     if (it == m_variables.end())
         return;
     m_variables.erase(it);
@@ -141,9 +143,9 @@ void TOracleQuery::ClearVariables()
 
 void TOracleQuery::assignElement(TVariableData &v, int element, const QVariant &value)
 {
-    const bool isNull = !value.isValid() || value.isNull()
-                        || (value.typeId() == QMetaType::QString && value.toString().isEmpty()
-                            && v.Type != otLong && v.Type != otSubst);
+    const bool isNull = !value.isValid() || value.isNull() ||
+                        (value.typeId() == QMetaType::QString && value.toString().isEmpty() &&
+                         v.Type != otLong && v.Type != otSubst);
     char *slot = v.Buffer.data() + size_t(element) * v.ElementSize;
     if (isNull && v.Type != otLong && v.Type != otSubst && v.Type != otLongRaw) {
         v.Indicators[element] = -1;
@@ -215,7 +217,8 @@ void TOracleQuery::assignElement(TVariableData &v, int element, const QVariant &
         else if (value.typeId() == QMetaType::QString)
             bytes = value.toString().toUtf8();
         else
-            throw EAccessError(QStringLiteral("Only one-dimensional array of bytes allowed for ") + v.Name);
+            throw EAccessError(QStringLiteral("Only one-dimensional array of bytes allowed for ") +
+                               v.Name);
         v.Buffer.assign(size_t(bytes.size()) + 1, 0);
         std::memcpy(v.Buffer.data(), bytes.constData(), size_t(bytes.size()));
         v.ActualLength = int(bytes.size());
@@ -252,7 +255,8 @@ void TOracleQuery::assignElement(TVariableData &v, int element, const QVariant &
         break;
     }
     default:
-        throw EAccessError(v.Name + QStringLiteral(" is a complex variable and cannot be assigned a value"));
+        throw EAccessError(v.Name +
+                           QStringLiteral(" is a complex variable and cannot be assigned a value"));
     }
     if (!ok)
         throw EAccessError(QStringLiteral("Variant conversion error for variable ") + v.Name);
@@ -267,9 +271,11 @@ void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
     if (value.typeId() == QMetaType::QVariantList || value.typeId() == QMetaType::QStringList) {
         const QVariantList list = value.toList();
         if (v->Complex)
-            throw EAccessError(v->Name + QStringLiteral(" is a complex variable and cannot be an array"));
+            throw EAccessError(v->Name +
+                               QStringLiteral(" is a complex variable and cannot be an array"));
         if (v->Type == otSubst)
-            throw EAccessError(v->Name + QStringLiteral(" is a substitution variable and cannot be an array"));
+            throw EAccessError(
+                v->Name + QStringLiteral(" is a substitution variable and cannot be an array"));
         if (v->Type == otLong || v->Type == otLongRaw)
             throw EAccessError(QStringLiteral("Unsupported variable type for ") + v->Name);
         if (v->PLSQLTable) {
@@ -292,7 +298,8 @@ void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
     }
     if (v->PLSQLTable) {
         if (value.isValid() && !value.isNull())
-            throw EAccessError(v->Name + QStringLiteral(" is a PL/SQL Table, assign a variant array to it"));
+            throw EAccessError(v->Name +
+                               QStringLiteral(" is a PL/SQL Table, assign a variant array to it"));
         v->UsedLength = 0;
         return;
     }
@@ -301,7 +308,8 @@ void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
             v->CursorQuery = value.isValid() ? value.value<TOracleQuery *>() : nullptr;
             return;
         }
-        throw EAccessError(v->Name + QStringLiteral(" is a complex variable and cannot be assigned a value"));
+        throw EAccessError(v->Name +
+                           QStringLiteral(" is a complex variable and cannot be assigned a value"));
     }
     if (v->ElementCount != 1) {
         v->ElementCount = 1;
@@ -314,7 +322,8 @@ void TOracleQuery::SetVariable(const QString &name, const QVariant &value)
 QVariant TOracleQuery::elementValue(const TVariableData &v, int element) const
 {
     if (v.Indicators.empty() || v.Indicators[element] == -1)
-        return m_session && m_session->NullValue == nvNull ? QVariant::fromValue(nullptr) : QVariant();
+        return m_session && m_session->NullValue == nvNull ? QVariant::fromValue(nullptr)
+                                                           : QVariant();
     const char *slot = v.Buffer.data() + size_t(element) * v.ElementSize;
     const bool convertCRLF = !m_session || m_session->Preferences.ConvertCRLF;
     switch (v.Type) {
@@ -325,7 +334,8 @@ QVariant TOracleQuery::elementValue(const TVariableData &v, int element) const
     case otString:
     case otPLSQLString:
     case otChar: {
-        const QString text = QString::fromUtf8(slot, qsizetype(strnlen(slot, size_t(v.ElementSize))));
+        const QString text =
+            QString::fromUtf8(slot, qsizetype(strnlen(slot, size_t(v.ElementSize))));
         return convertCRLF ? toCRLF(text) : text;
     }
     case otLong:

@@ -30,7 +30,8 @@ QDateTime TOracleQuery::dayNumberToDateTime(double dayNumber)
     const double whole = std::trunc(dayNumber);
     const double fraction = std::fabs(dayNumber - whole);
     const QDate date = dayZero().addDays(qint64(whole));
-    const QTime time = QTime::fromMSecsSinceStartOfDay(int(std::llround(fraction * 86400000.0)) % 86400000);
+    const QTime time =
+        QTime::fromMSecsSinceStartOfDay(int(std::llround(fraction * 86400000.0)) % 86400000);
     return QDateTime(date, time, Qt::UTC);
 }
 
@@ -57,11 +58,13 @@ QDateTime TOracleQuery::decodeOracleDate(const char *bytes)
     return QDateTime(QDate(year, b[2], b[3]), QTime(b[4] - 1, b[5] - 1, b[6] - 1), Qt::UTC);
 }
 
-QString TOracleQuery::rowidText(unsigned objectNumber, unsigned relativeFile, unsigned block, unsigned row)
+QString TOracleQuery::rowidText(unsigned objectNumber, unsigned relativeFile, unsigned block,
+                                unsigned row)
 {
     if (objectNumber == 0)
         return QString::asprintf("%8.8x.%4.4x.%4.4x", block, row, relativeFile);
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char alphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     auto digits = [](unsigned value, int count) {
         QString out(count, QLatin1Char('A'));
         for (int i = count - 1; i >= 0; --i) {

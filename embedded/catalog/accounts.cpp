@@ -6,16 +6,17 @@
 #include <functional>
 
 #include "dictionary.h"
-#include "privileges.h"
-#include "profiles.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/text.h"
+#include "privileges.h"
+#include "profiles.h"
 
 namespace orvixdb::cat {
 
 std::optional<UserAccount> findUser(sqlite3* db, const std::string& name) {
-    SqlStmt s(db, "SELECT \"USER#\", \"NAME\", \"PASSWORD\", \"ASTATUS\", \"EXPTIME\", \"PTIME\", \"RESOURCE$\", "
-                  "\"LTIME\", \"LCOUNT\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 1");
+    SqlStmt s(db,
+              "SELECT \"USER#\", \"NAME\", \"PASSWORD\", \"ASTATUS\", \"EXPTIME\", \"PTIME\", \"RESOURCE$\", "
+              "\"LTIME\", \"LCOUNT\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 1");
     s.bind(1, name);
     if (!s.step()) return std::nullopt;
     UserAccount a;
@@ -83,9 +84,7 @@ bool writeAlone(sqlite3* db, const std::function<void()>& write) {
     if (!sqlite3_get_autocommit(db)) return false;
     try {
         execSql(db, "BEGIN IMMEDIATE");
-    } catch (const std::exception&) {
-        return false;
-    }
+    } catch (const std::exception&) { return false; }
     try {
         write();
         execSql(db, "COMMIT");
@@ -107,8 +106,9 @@ bool noteFailedLogon(sqlite3* db, int64_t userId) {
         int64_t count = u.i64(1);
         int64_t limit = effectiveLimit(db, u.i64(0), 1, 0);
         bool lockNow = limit != kUnlimited && count >= limit && (u.i64(2) & (4 | 8)) == 0;
-        SqlStmt w(db, "UPDATE \"USER$\" SET \"LCOUNT\" = ?1, \"ASTATUS\" = \"ASTATUS\" | (CASE WHEN ?2 THEN 4 ELSE 0 END), "
-                      "\"LTIME\" = CASE WHEN ?2 THEN ?3 ELSE \"LTIME\" END WHERE \"USER#\" = ?4");
+        SqlStmt w(db,
+                  "UPDATE \"USER$\" SET \"LCOUNT\" = ?1, \"ASTATUS\" = \"ASTATUS\" | (CASE WHEN ?2 THEN 4 ELSE 0 END), "
+                  "\"LTIME\" = CASE WHEN ?2 THEN ?3 ELSE \"LTIME\" END WHERE \"USER#\" = ?4");
         w.bind(1, count).bind(2, lockNow ? 1 : 0).bind(3, nowSeconds()).bind(4, userId);
         w.run();
         locked = lockNow;
@@ -121,8 +121,9 @@ void noteSuccessfulLogon(sqlite3* db, const UserAccount& account, const std::str
                   account.passwordHash != passwordHash(account.name, password);
     if (account.failedLogons == 0 && !account.timedLockOver && !rehash) return;
     writeAlone(db, [&] {
-        SqlStmt u(db, "UPDATE \"USER$\" SET \"LCOUNT\" = 0, \"ASTATUS\" = \"ASTATUS\" & ~?, "
-                      "\"LTIME\" = CASE WHEN ? THEN NULL ELSE \"LTIME\" END WHERE \"USER#\" = ?");
+        SqlStmt u(db,
+                  "UPDATE \"USER$\" SET \"LCOUNT\" = 0, \"ASTATUS\" = \"ASTATUS\" & ~?, "
+                  "\"LTIME\" = CASE WHEN ? THEN NULL ELSE \"LTIME\" END WHERE \"USER#\" = ?");
         u.bind(1, account.timedLockOver ? 4 : 0).bind(2, account.timedLockOver ? 1 : 0).bind(3, account.userId);
         u.run();
         if (rehash) {
@@ -136,8 +137,9 @@ void noteSuccessfulLogon(sqlite3* db, const UserAccount& account, const std::str
 
 void setPassword(sqlite3* db, int64_t userId, const std::string& password) {
     std::string name = userNameById(db, userId);
-    SqlStmt s(db, "UPDATE \"USER$\" SET \"PASSWORD\" = ?, \"PTIME\" = ?, \"ASTATUS\" = \"ASTATUS\" & ~3, "
-                  "\"EXPTIME\" = NULL WHERE \"USER#\" = ?");
+    SqlStmt s(db,
+              "UPDATE \"USER$\" SET \"PASSWORD\" = ?, \"PTIME\" = ?, \"ASTATUS\" = \"ASTATUS\" & ~3, "
+              "\"EXPTIME\" = NULL WHERE \"USER#\" = ?");
     s.bind(1, passwordHash(name, password)).bind(2, nowSeconds()).bind(3, userId);
     s.run();
     bumpCatalogVersion(db);

@@ -13,11 +13,11 @@ namespace orvixdb::cat {
 
 struct UserAccount {
     int64_t userId = 0;
-    std::string name;        // upper case
-    bool external = false;   // IDENTIFIED EXTERNALLY
-    bool locked = false;     // ORA-28000
-    bool expired = false;    // ORA-28001
-    bool inGrace = false;    // ORA-28002 warning; graceDays tells how long
+    std::string name;       // upper case
+    bool external = false;  // IDENTIFIED EXTERNALLY
+    bool locked = false;    // ORA-28000
+    bool expired = false;   // ORA-28001
+    bool inGrace = false;   // ORA-28002 warning; graceDays tells how long
     int graceDays = 0;
     bool mayCreateSession = true;  // holds CREATE SESSION (ORA-01045 otherwise)
     int64_t sessionLimit = 0;      // the profile's SESSIONS_PER_USER, 0 when unlimited (ORA-02391)

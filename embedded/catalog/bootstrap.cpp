@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "accounts.h"
 #include "base_tables.h"
-#include "orvixdb/types.h"
 #include "bootstrap.h"
 #include "dictionary.h"
-#include "accounts.h"
 #include "orvixdb/sqlite_util.h"
+#include "orvixdb/types.h"
 #include "privileges.h"
 #include "profiles.h"
 #include "storage.h"
@@ -47,17 +47,29 @@ void createStoredIndexes(sqlite3* db, const cat::BaseTable& t) {
 }
 
 void describeColumn(sqlite3* db, int64_t objn, int colNo, const cat::BaseColumn& c) {
-    SqlStmt col(db,
-                "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", "
-                "\"TYPE#\", \"LENGTH\", \"FIXEDSTORAGE\", \"PRECISION#\", \"SCALE\", \"NULL$\", \"INTCOL#\", "
-                "\"PROPERTY\", \"CHARSETID\", \"CHARSETFORM\") VALUES (?, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, ?)");
-    col.bind(1, objn).bind(2, colNo).bind(3, colNo).bind(4, c.length).bind(5, c.name).bind(6, c.type)
-        .bind(7, c.length);
-    if (c.precision >= 0) col.bind(8, c.precision); else col.bindNull(8);
-    if (c.scale >= 0) col.bind(9, c.scale); else col.bindNull(9);
+    SqlStmt col(
+        db,
+        "INSERT INTO \"COL$\"(\"OBJ#\", \"COL#\", \"SEGCOL#\", \"SEGCOLLENGTH\", \"OFFSET\", \"NAME\", "
+        "\"TYPE#\", \"LENGTH\", \"FIXEDSTORAGE\", \"PRECISION#\", \"SCALE\", \"NULL$\", \"INTCOL#\", "
+        "\"PROPERTY\", \"CHARSETID\", \"CHARSETFORM\") VALUES (?, ?, ?, ?, 0, ?, ?, ?, 0, ?, ?, ?, ?, 0, ?, ?)");
+    col.bind(1, objn).bind(2, colNo).bind(3, colNo).bind(4, c.length).bind(5, c.name).bind(6, c.type).bind(7, c.length);
+    if (c.precision >= 0)
+        col.bind(8, c.precision);
+    else
+        col.bindNull(8);
+    if (c.scale >= 0)
+        col.bind(9, c.scale);
+    else
+        col.bindNull(9);
     col.bind(10, c.notNull ? 1 : 0).bind(11, colNo);
     bool character = c.type == 1 || c.type == 96 || c.type == 8;
-    if (character) { col.bind(12, 31); col.bind(13, 1); } else { col.bindNull(12); col.bindNull(13); }
+    if (character) {
+        col.bind(12, 31);
+        col.bind(13, 1);
+    } else {
+        col.bindNull(12);
+        col.bindNull(13);
+    }
     col.run();
 }
 
@@ -73,8 +85,8 @@ void describeBaseTable(sqlite3* db, int64_t objn, const cat::BaseTable& t, int64
                 "\"PCTUSED$\", \"INITRANS\", \"MAXTRANS\", \"FLAGS\", \"INTCOLS\", \"KERNELCOLS\", \"PROPERTY\") "
                 "VALUES (?, ?, 0, 1, ?, ?, 10, 40, 1, 255, 0, ?, ?, ?)");
     auto ncols = static_cast<int64_t>(t.cols.size());
-    tab.bind(1, objn).bind(2, objn).bind(3, objn).bind(4, ncols).bind(5, ncols).bind(6, ncols)
-        .bind(7, cat::kPropNamedStorage);
+    tab.bind(1, objn).bind(2, objn).bind(3, objn).bind(4, ncols).bind(5, ncols).bind(6, ncols).bind(
+        7, cat::kPropNamedStorage);
     tab.run();
     int colNo = 0;
     for (const auto& c : t.cols) describeColumn(db, objn, ++colNo, c);
@@ -252,8 +264,9 @@ void addMissingBaseTables(sqlite3* db) {
             placeBaseTable(db, objn);
             continue;
         }
-        SqlStmt o(db, "SELECT o.\"OBJ#\", (SELECT MAX(c.\"COL#\") FROM \"COL$\" c WHERE c.\"OBJ#\" = o.\"OBJ#\") "
-                      "FROM \"OBJ$\" o WHERE o.\"OWNER#\" = 0 AND o.\"NAME\" = ? AND o.\"TYPE#\" = 2");
+        SqlStmt o(db,
+                  "SELECT o.\"OBJ#\", (SELECT MAX(c.\"COL#\") FROM \"COL$\" c WHERE c.\"OBJ#\" = o.\"OBJ#\") "
+                  "FROM \"OBJ$\" o WHERE o.\"OWNER#\" = 0 AND o.\"NAME\" = ? AND o.\"TYPE#\" = 2");
         o.bind(1, t.name);
         if (!o.step()) throw OraError(600, "internal error code, arguments: [base table " + t.name + " not in OBJ$]");
         int64_t objn = o.i64(0);
@@ -262,7 +275,8 @@ void addMissingBaseTables(sqlite3* db) {
             if (columns.count(c.name)) continue;
             execSql(db, "ALTER TABLE " + sqlIdent(t.name) + " ADD COLUMN " + sqlIdent(c.name));
             describeColumn(db, objn, ++colNo, c);
-            SqlStmt u(db, "UPDATE \"TAB$\" SET \"COLS\" = ?1, \"INTCOLS\" = ?1, \"KERNELCOLS\" = ?1 WHERE \"OBJ#\" = ?2");
+            SqlStmt u(db,
+                      "UPDATE \"TAB$\" SET \"COLS\" = ?1, \"INTCOLS\" = ?1, \"KERNELCOLS\" = ?1 WHERE \"OBJ#\" = ?2");
             u.bind(1, colNo).bind(2, objn);
             u.run();
         }

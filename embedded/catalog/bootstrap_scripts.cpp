@@ -358,11 +358,14 @@ std::vector<std::string> build() {
     auto grantAll = [&s](const std::vector<std::string>& names, int grantee) {
         std::string list;
         for (const auto& v : names) list += (list.empty() ? "'" : ", '") + v + "'";
-        s.push_back("INSERT INTO sys.objauth$ (obj#, grantor#, grantee#, privilege#, sequence#, option$) "
-                    "SELECT o.obj#, 0, " + std::to_string(grantee) + ", 9, o.obj# * 10 + " + std::to_string(grantee) +
-                    ", NULL FROM sys.obj$ o WHERE o.owner# = 0 AND o.type# IN (2, 4) AND o.name IN (" + list + ") "
-                    "AND NOT EXISTS (SELECT 1 FROM sys.objauth$ a WHERE a.obj# = o.obj# AND a.grantee# = " +
-                    std::to_string(grantee) + " AND a.privilege# = 9)");
+        s.push_back(
+            "INSERT INTO sys.objauth$ (obj#, grantor#, grantee#, privilege#, sequence#, option$) "
+            "SELECT o.obj#, 0, " +
+            std::to_string(grantee) + ", 9, o.obj# * 10 + " + std::to_string(grantee) +
+            ", NULL FROM sys.obj$ o WHERE o.owner# = 0 AND o.type# IN (2, 4) AND o.name IN (" + list +
+            ") "
+            "AND NOT EXISTS (SELECT 1 FROM sys.objauth$ a WHERE a.obj# = o.obj# AND a.grantee# = " +
+            std::to_string(grantee) + " AND a.privilege# = 9)");
     };
     grantAll(publicViews, 1);
     grantAll(catalogViews, 6);

@@ -13,11 +13,11 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "instance_bootstrap.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
-#include "instance_bootstrap.h"
 #include "vtables.h"
 
 namespace fs = std::filesystem;

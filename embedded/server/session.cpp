@@ -13,10 +13,10 @@
 #include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/row_cache.h"
+#include "instance_bootstrap.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
-#include "instance_bootstrap.h"
 #include "vtables.h"
 
 namespace orvixdb::server {

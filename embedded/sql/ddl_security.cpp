@@ -8,11 +8,11 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/profiles.h"
-#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

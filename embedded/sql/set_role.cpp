@@ -10,8 +10,8 @@
 #include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
-#include "statement_compilers.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -113,8 +113,7 @@ void runSetRole(SessionContext& s, const SetRoleStmt& st) {
     if (st.mode == SetRoleStmt::kListed) {
         for (const auto& named : st.roles) {
             const RoleGrant& g = grantedRole(granted, named);
-            if (needsPassword(g) &&
-                (!named.passwordGiven || !cat::passwordMatches(g.name, named.password, g.password)))
+            if (needsPassword(g) && (!named.passwordGiven || !cat::passwordMatches(g.name, named.password, g.password)))
                 throw OraError(1979, "missing or invalid password for role '" + g.name + "'", named.pos);
             enabled.push_back(g.id);
         }

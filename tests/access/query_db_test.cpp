@@ -21,7 +21,10 @@ protected:
     static void SetUpTestSuite()
     {
         auto s = TestInstance::logOn();
-        for (const char *sql : {"drop table q_rows", "drop table q_long", "drop table q_nums", "drop table q_pk",
+        for (const char *sql : {"drop table q_rows",
+                                "drop table q_long",
+                                "drop table q_nums",
+                                "drop table q_pk",
                                 "drop table q_conv"}) {
             try {
                 s->ExecSQL(sql);
@@ -254,7 +257,8 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
     const QLocale c = QLocale::c();
     const QDateTime when(QDate(2000, 1, 3), QTime(10, 10, 10), Qt::UTC);
     const QString dateText = c.toString(QDate(2000, 1, 2), QLocale::ShortFormat);
-    session->ExecSQL("create table q_conv (k number(2), i number(9), f number(7,2), s varchar2(20), d date)");
+    session->ExecSQL(
+        "create table q_conv (k number(2), i number(9), f number(7,2), s varchar2(20), d date)");
     TOracleQuery insert;
     insert.setSession(session.get());
     insert.SQL << "insert into q_conv values (:k, :i, :f, :s, :d)";
@@ -266,8 +270,10 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
     insert.SetVariable("i", QVariantList{7, -3, QVariant(), 0, 0});
     insert.SetVariable("f", QVariantList{-2.75, 12345.5, QVariant(), 0, 0});
     insert.SetVariable("s", QVariantList{"42", " 3,5 ", QVariant(), "abc", dateText});
-    insert.SetVariable("d", QVariantList{when, QDateTime(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC), QVariant(),
-                                         when, when});
+    insert.SetVariable(
+        "d",
+        QVariantList{
+            when, QDateTime(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC), QVariant(), when, when});
     EXPECT_EQ(insert.ExecuteArray(0, 5), 5);
 
     // Each column's four conversions as text: the value, or the error raised.
@@ -284,10 +290,12 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
                            attempt([&] { return QString::number(q.FieldAsFloat(i), 'g', 17); }),
                            attempt([&] { return q.FieldAsDate(i).toString(Qt::ISODate); })};
     };
-    const QString whenText =
-        c.toString(when.date(), QLocale::ShortFormat) + " " + c.toString(when.time(), QLocale::LongFormat);
+    const QString whenText = c.toString(when.date(), QLocale::ShortFormat) + " " +
+                             c.toString(when.time(), QLocale::LongFormat);
     const QString whenDays = QString::number(TOracleQuery::dateTimeToDayNumber(when), 'g', 17);
-    const auto noDate = [](const char *column) { return QString("Cannot convert field %1 to a Date").arg(column); };
+    const auto noDate = [](const char *column) {
+        return QString("Cannot convert field %1 to a Date").arg(column);
+    };
     struct Row {
         QStringList i, f, s, d;
     } rows[] = {
@@ -298,7 +306,10 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
         {{"-3", "-3", "-3", "1899-12-27T00:00:00Z"},
          {"12345.5", "12345", "12345.5", noDate("F")},
          {" 3,5 ", "3", "3.5", noDate("S")},
-         {c.toString(QDate(2000, 1, 2), QLocale::ShortFormat), "36527", "36527", "2000-01-02T00:00:00Z"}},
+         {c.toString(QDate(2000, 1, 2), QLocale::ShortFormat),
+          "36527",
+          "36527",
+          "2000-01-02T00:00:00Z"}},
         // Nulls: empty text, zero, and day zero.
         {{"", "0", "0", "1899-12-30T00:00:00Z"},
          {"", "0", "0", "1899-12-30T00:00:00Z"},
@@ -306,11 +317,16 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
          {"", "0", "0", "1899-12-30T00:00:00Z"}},
         {{"0", "0", "0", "1899-12-30T00:00:00Z"},
          {"0", "0", "0", noDate("F")},
-         {"abc", "Cannot convert field S to an Integer", "Cannot convert field S to a Float", noDate("S")},
+         {"abc",
+          "Cannot convert field S to an Integer",
+          "Cannot convert field S to a Float",
+          noDate("S")},
          {whenText, "36528", whenDays, "2000-01-03T10:10:10Z"}},
         {{"0", "0", "0", "1899-12-30T00:00:00Z"},
          {"0", "0", "0", noDate("F")},
-         {dateText, "Cannot convert field S to an Integer", "Cannot convert field S to a Float",
+         {dateText,
+          "Cannot convert field S to an Integer",
+          "Cannot convert field S to a Float",
           "2000-01-02T00:00:00Z"},
          {whenText, "36528", whenDays, "2000-01-03T10:10:10Z"}},
     };

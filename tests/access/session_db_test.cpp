@@ -71,8 +71,10 @@ TEST(SessionDb, ConnectTextIgnoresCase)
     TestInstance::ensure();
     const QString alias = TestInstance::alias();
     const QString mixedAlias = alias.left(1).toUpper() + alias.mid(1).toLower();
-    const QStringList texts = {"scott/tiger@" + alias.toLower(), "SCOTT/TIGER@" + alias.toUpper(),
-                               "Scott/Tiger@" + mixedAlias, "sCOTT/tIGER@" + alias};
+    const QStringList texts = {"scott/tiger@" + alias.toLower(),
+                               "SCOTT/TIGER@" + alias.toUpper(),
+                               "Scott/Tiger@" + mixedAlias,
+                               "sCOTT/tIGER@" + alias};
     for (const QString &text : texts) {
         TOracleSession session;
         session.LogonUsername = text;

@@ -9,8 +9,10 @@ TEST(Captions, CaptionAndApplicationTitle)
 {
     EXPECT_EQ(mainCaption(QStringLiteral("scott"), QStringLiteral("orcl")),
               QStringLiteral("Orvix : SCOTT Connected to ORCL"));
-    EXPECT_EQ(applicationTitle(QStringLiteral("scott"), QStringLiteral("orcl")), QStringLiteral("Orvix:SCOTT@ORCL"));
+    EXPECT_EQ(applicationTitle(QStringLiteral("scott"), QStringLiteral("orcl")),
+              QStringLiteral("Orvix:SCOTT@ORCL"));
     EXPECT_EQ(mainCaption(QStringLiteral("System"), QString()),
               QStringLiteral("Orvix : SYSTEM Connected to Local Database"));
-    EXPECT_EQ(applicationTitle(QStringLiteral("System"), QString()), QStringLiteral("Orvix:SYSTEM@Local DB"));
+    EXPECT_EQ(applicationTitle(QStringLiteral("System"), QString()),
+              QStringLiteral("Orvix:SYSTEM@Local DB"));
 }

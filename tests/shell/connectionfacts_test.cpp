@@ -59,7 +59,8 @@ TEST(ConnectionFacts, BannerClockAndPartitioningFromTheFirstQuery)
 TEST(ConnectionFacts, WithoutOptionAccessTheBannerComesFromTheSecondQuery)
 {
     ScriptedRunner r;
-    r.failWhen.insert(QStringLiteral("v_$option"), QStringLiteral("ORA-00942: table or view does not exist"));
+    r.failWhen.insert(QStringLiteral("v_$option"),
+                      QStringLiteral("ORA-00942: table or view does not exist"));
     r.versionRows = {{Banner, DbNow}};
     const ServerFacts f = readServerFacts(r, Now);
     EXPECT_EQ(f.banner, Banner);
@@ -72,7 +73,8 @@ TEST(ConnectionFacts, WithoutOptionAccessTheBannerComesFromTheSecondQuery)
 TEST(ConnectionFacts, WithoutVersionAccessOnlyTheClockIsRead)
 {
     ScriptedRunner r;
-    r.failWhen.insert(QStringLiteral("v_$"), QStringLiteral("ORA-00942: table or view does not exist"));
+    r.failWhen.insert(QStringLiteral("v_$"),
+                      QStringLiteral("ORA-00942: table or view does not exist"));
     r.dualRows = {{DbNow}};
     const ServerFacts f = readServerFacts(r, Now);
     EXPECT_TRUE(f.banner.isEmpty());
@@ -86,17 +88,23 @@ TEST(ConnectionFacts, WithoutVersionAccessOnlyTheClockIsRead)
 
 TEST(ConnectionFacts, UserListQueryText)
 {
-    EXPECT_EQ(userListQuery(QStringLiteral("DBA_"), false),
-              (QStringList{"select au.USER_ID, au.USERNAME", "From Sys.DBA_users au", "Order by 2"}));
+    EXPECT_EQ(
+        userListQuery(QStringLiteral("DBA_"), false),
+        (QStringList{"select au.USER_ID, au.USERNAME", "From Sys.DBA_users au", "Order by 2"}));
     EXPECT_EQ(userListQuery(QStringLiteral("ALL_"), true),
-              (QStringList{"select au.USER_ID, au.USERNAME", "From Sys.ALL_users au", "where exists (select 'x'",
-                           "From Sys.ALL_objects ao", "where ao.owner = au.username)", "Order by 2"}));
+              (QStringList{"select au.USER_ID, au.USERNAME",
+                           "From Sys.ALL_users au",
+                           "where exists (select 'x'",
+                           "From Sys.ALL_objects ao",
+                           "where ao.owner = au.username)",
+                           "Order by 2"}));
 }
 
 TEST(ConnectionFacts, UserListSwitchesToAllViewsOnce)
 {
     ScriptedRunner r;
-    r.failWhen.insert(QStringLiteral("DBA_users"), QStringLiteral("ORA-00942: table or view does not exist"));
+    r.failWhen.insert(QStringLiteral("DBA_users"),
+                      QStringLiteral("ORA-00942: table or view does not exist"));
     r.userRows = {{5, QStringLiteral("SCOTT")}, {2, QStringLiteral("SYSTEM")}};
     QString prefix = QStringLiteral("DBA_");
     int switched = 0;
@@ -108,14 +116,16 @@ TEST(ConnectionFacts, UserListSwitchesToAllViewsOnce)
     EXPECT_EQ(r.ran.size(), 2);
 
     // Already on the ALL_ views: the error reaches the caller.
-    r.failWhen.insert(QStringLiteral("ALL_users"), QStringLiteral("ORA-00942: table or view does not exist"));
+    r.failWhen.insert(QStringLiteral("ALL_users"),
+                      QStringLiteral("ORA-00942: table or view does not exist"));
     EXPECT_THROW(loadUserList(r, prefix, true), std::runtime_error);
 }
 
 TEST(ConnectionFacts, OtherErrorsLeaveTheUserListEmpty)
 {
     ScriptedRunner r;
-    r.failWhen.insert(QStringLiteral("users"), QStringLiteral("ORA-01031: insufficient privileges"));
+    r.failWhen.insert(QStringLiteral("users"),
+                      QStringLiteral("ORA-01031: insufficient privileges"));
     QString prefix = QStringLiteral("DBA_");
     const UserList list = loadUserList(r, prefix, false);
     EXPECT_TRUE(list.names.isEmpty());

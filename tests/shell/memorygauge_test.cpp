@@ -15,9 +15,10 @@ TEST(MemoryGauge, ParsesMeminfoAndRoundsToTheNearestPercent)
     const auto m = parseMeminfo(text);
     ASSERT_TRUE(m);
     EXPECT_EQ(physicalUsePercent(*m), 63); // 62.6
-    EXPECT_EQ(totalUsePercent(*m), 91);    // 90.5 rounds up
+    EXPECT_EQ(totalUsePercent(*m), 91); // 90.5 rounds up
     // No swap at all is 0 %, not a division by zero.
-    const auto noSwap = parseMeminfo("MemTotal: 800 kB\nMemAvailable: 800 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
+    const auto noSwap =
+        parseMeminfo("MemTotal: 800 kB\nMemAvailable: 800 kB\nSwapTotal: 0 kB\nSwapFree: 0 kB\n");
     ASSERT_TRUE(noSwap);
     EXPECT_EQ(physicalUsePercent(*noSwap), 0);
     EXPECT_EQ(totalUsePercent(*noSwap), 0);
@@ -32,11 +33,16 @@ TEST(MemoryGauge, PanelsBlinkOnlyAboveTheirThresholds)
         int use, threshold;
         bool raisedNow, raisedNext;
     } cases[] = {
-        {96, PhysBlinkAbove, false, true}, {96, PhysBlinkAbove, true, false}, {95, PhysBlinkAbove, false, false},
-        {95, PhysBlinkAbove, true, false}, {91, TotalBlinkAbove, false, true}, {90, TotalBlinkAbove, true, false},
+        {96, PhysBlinkAbove, false, true},
+        {96, PhysBlinkAbove, true, false},
+        {95, PhysBlinkAbove, false, false},
+        {95, PhysBlinkAbove, true, false},
+        {91, TotalBlinkAbove, false, true},
+        {90, TotalBlinkAbove, true, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(nextPanelRaised(c.raisedNow, c.use, c.threshold), c.raisedNext) << c.use << " " << c.threshold;
+        EXPECT_EQ(nextPanelRaised(c.raisedNow, c.use, c.threshold), c.raisedNext)
+            << c.use << " " << c.threshold;
     // At 96 % the bevel flips on every tick.
     bool raised = false;
     QList<bool> seen;

@@ -29,7 +29,8 @@ TEST(TextServices, Padding)
 
 TEST(TextServices, XmlEscapeAndQuoteDoubling)
 {
-    EXPECT_EQ(xmlEscape(QStringLiteral("a&b<c>d'e\"f")), QStringLiteral("a&amp;b&lt;c&gt;d&apos;e&quot;f"));
+    EXPECT_EQ(xmlEscape(QStringLiteral("a&b<c>d'e\"f")),
+              QStringLiteral("a&amp;b&lt;c&gt;d&apos;e&quot;f"));
     // Already escaped text is escaped again: "&amp;" is data, not markup.
     EXPECT_EQ(xmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
     EXPECT_EQ(xmlEscape(QStringLiteral("Größe")), QStringLiteral("Größe"));

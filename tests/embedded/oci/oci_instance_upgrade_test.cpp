@@ -141,15 +141,15 @@ TEST(InstanceUpgrade, MissingBaseTablesAndColumnsAreAdded) {
         raw.exec("DELETE FROM \"TAB$\" WHERE \"OBJ#\" = (SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = 'LINK$')");
         raw.exec("DELETE FROM \"OBJ$\" WHERE \"NAME\" = 'LINK$'");
         raw.exec("ALTER TABLE \"UNDO$\" DROP COLUMN \"FLAGS\"");
-        raw.exec("DELETE FROM \"COL$\" WHERE \"NAME\" = 'FLAGS' AND \"OBJ#\" = "
-                 "(SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = 'UNDO$')");
+        raw.exec(
+            "DELETE FROM \"COL$\" WHERE \"NAME\" = 'FLAGS' AND \"OBJ#\" = "
+            "(SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = 'UNDO$')");
     }
     Connection system;
     ASSERT_EQ(system.logon("SYSTEM", "MANAGER", "LEGACY"), OCI_SUCCESS) << system.errorText();
     system.ok("CREATE DATABASE LINK remote CONNECT TO scott IDENTIFIED BY tiger USING 'orcl'");
     EXPECT_EQ(system.value("SELECT db_link FROM user_db_links"), "REMOTE");
-    EXPECT_EQ(system.value("SELECT COUNT(*) FROM dba_tab_columns WHERE owner = 'SYS' AND table_name = 'LINK$'"),
-              "9");
+    EXPECT_EQ(system.value("SELECT COUNT(*) FROM dba_tab_columns WHERE owner = 'SYS' AND table_name = 'LINK$'"), "9");
     EXPECT_EQ(RawFile(file).text("SELECT COUNT(*) FROM pragma_table_info('LINK$')"), "9\n");
     EXPECT_EQ(system.value("SELECT column_id FROM dba_tab_columns WHERE owner = 'SYS' AND table_name = 'UNDO$' "
                            "AND column_name = 'FLAGS'"),
@@ -175,9 +175,10 @@ TEST(InstanceUpgrade, FailedUpgradeLeavesTheFileAsItWas) {
         RawFile raw(file);
         raw.exec("DROP TABLE \"LINK$\"");
         raw.exec("DELETE FROM \"OBJ$\" WHERE \"NAME\" = 'LINK$'");
-        raw.exec("INSERT INTO \"OBJ$\"(\"OBJ#\", \"DATAOBJ#\", \"OWNER#\", \"NAME\", \"NAMESPACE\", \"TYPE#\", "
-                 "\"CTIME\", \"MTIME\", \"STIME\", \"STATUS\", \"FLAGS\") "
-                 "VALUES (99999, NULL, 0, 'NLS_DATABASE_PARAMETERS', 1, 6, 0, 0, 0, 1, 0)");
+        raw.exec(
+            "INSERT INTO \"OBJ$\"(\"OBJ#\", \"DATAOBJ#\", \"OWNER#\", \"NAME\", \"NAMESPACE\", \"TYPE#\", "
+            "\"CTIME\", \"MTIME\", \"STIME\", \"STATUS\", \"FLAGS\") "
+            "VALUES (99999, NULL, 0, 'NLS_DATABASE_PARAMETERS', 1, 6, 0, 0, 0, 1, 0)");
     }
     std::string before = dictionaryState(file);
     {

@@ -85,9 +85,7 @@ TEST_P(OciLogon, AnswersAsOracleDoes) {
                               len(c.password), text(c.database), len(c.database));
     if (c.expectedCode == 0) {
         EXPECT_EQ(rc, OCI_SUCCESS) << holder.errorText();
-        if (rc == OCI_SUCCESS) {
-            EXPECT_EQ(api().OCILogoff(svc, holder.err), OCI_SUCCESS);
-        }
+        if (rc == OCI_SUCCESS) { EXPECT_EQ(api().OCILogoff(svc, holder.err), OCI_SUCCESS); }
     } else {
         EXPECT_EQ(rc, OCI_ERROR);
         EXPECT_EQ(holder.errorCode(), c.expectedCode) << holder.errorText();
