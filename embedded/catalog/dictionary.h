@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "constraint_type.h"
+
 namespace orvixdb::cat {
 
 // OBJ$.TYPE#
@@ -69,7 +71,7 @@ struct ConstraintMeta {
     int64_t conId = 0;
     std::string owner;
     std::string name;
-    int type = 0;                // CDEF$.TYPE#: 1 check, 2 primary, 3 unique, 4 referential, 7 not null
+    int type = 0;                // CDEF$.TYPE# (ConstraintType)
     int64_t tableObjn = 0;
     std::vector<int> cols;       // INTCOL# in POS# order
     int64_t refTableObjn = 0;    // referential: the parent table

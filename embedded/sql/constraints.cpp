@@ -76,12 +76,12 @@ void rebuildConstraintTriggers(sqlite3* db, int64_t objn) {
     for (const auto& con : cat::tableConstraints(db, objn)) {
         if (!con.enabled) continue;
         std::string name = con.owner + "." + con.name;
-        if (con.type == 1) {
+        if (con.type == cat::kConCheck) {
             std::string cond = translateStoredExpr(db, con.condition, &t, "NEW");
             std::string r = raise("ORA-02290: check constraint (" + name + ") violated") + " WHERE NOT (" + cond + ")";
             onInsert.push_back(r);
             onUpdate.push_back(r);
-        } else if (con.type == 4) {
+        } else if (con.type == cat::kConReferential) {
             auto pobj = cat::objectById(db, con.refTableObjn);
             if (!pobj) continue;
             cat::TableMeta parent = cat::loadTable(db, *pobj);
@@ -142,7 +142,7 @@ void rebuildConstraintTriggers(sqlite3* db, int64_t objn) {
 void rebuildRelatedTriggers(sqlite3* db, int64_t objn) {
     std::set<int64_t> tables{objn};
     for (const auto& c : cat::tableConstraints(db, objn))
-        if (c.type == 4) tables.insert(c.refTableObjn);
+        if (c.type == cat::kConReferential) tables.insert(c.refTableObjn);
     for (const auto& c : cat::referencingConstraints(db, objn)) tables.insert(c.tableObjn);
     for (int64_t t : tables) rebuildConstraintTriggers(db, t);
 }

@@ -25,7 +25,7 @@ namespace {
 struct ConstraintSpec {
     std::string name;
     int pos = 0;
-    int type = 0;  // 1 check, 2 primary, 3 unique, 4 referential, 7 not null
+    int type = 0;  // cat::ConstraintType
     std::vector<std::pair<std::string, int>> cols;
     std::vector<std::string> refTable;
     int refPos = 0;
@@ -65,7 +65,7 @@ void constraintState(Parser& p, ConstraintSpec& c) {
 }
 
 void references(Parser& p, ConstraintSpec& c) {
-    c.type = 4;
+    c.type = cat::kConReferential;
     c.refPos = p.peek().pos;
     c.refTable = p.qualifiedName();
     if (p.peek().isOp("(")) c.refCols = columnList(p);
@@ -92,11 +92,11 @@ bool outOfLineConstraint(Parser& p, ConstraintSpec& c) {
     if (p.peek().is("PRIMARY")) {
         p.next();
         p.expect("KEY", 905, "missing keyword");
-        c.type = 2;
+        c.type = cat::kConPrimaryKey;
         c.cols = columnList(p);
     } else if (p.peek().is("UNIQUE")) {
         p.next();
-        c.type = 3;
+        c.type = cat::kConUnique;
         c.cols = columnList(p);
     } else if (p.peek().is("FOREIGN")) {
         p.next();
@@ -106,7 +106,7 @@ bool outOfLineConstraint(Parser& p, ConstraintSpec& c) {
         references(p, c);
     } else if (p.peek().is("CHECK")) {
         p.next();
-        c.type = 1;
+        c.type = cat::kConCheck;
         c.condition = checkCondition(p);
     } else {
         if (!c.name.empty()) p.fail(2253, "constraint specifi" "cation not allowed here");
@@ -140,27 +140,27 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
         if (p.accept("CONSTRAINT")) c.name = p.identifier(902, "invalid datatype");
         if (p.peek().is("NOT") && p.peek(1).is("NULL")) {
             p.next(); p.next();
-            c.type = 7;
+            c.type = cat::kConNotNull;
         } else if (p.accept("NULL")) {
             col.explicitNull = true;
             continue;
         } else if (p.accept("PRIMARY")) {
             p.expect("KEY", 905, "missing keyword");
-            c.type = 2;
+            c.type = cat::kConPrimaryKey;
         } else if (p.accept("UNIQUE")) {
-            c.type = 3;
+            c.type = cat::kConUnique;
         } else if (p.accept("REFERENCES")) {
             references(p, c);
         } else if (p.accept("CHECK")) {
-            c.type = 1;
+            c.type = cat::kConCheck;
             c.condition = checkCondition(p);
         } else {
             if (!c.name.empty()) p.fail(2253, "constraint specifi" "cation not allowed here");
             break;
         }
-        if (c.type != 1) c.cols.emplace_back(col.name, col.pos);
+        if (c.type != cat::kConCheck) c.cols.emplace_back(col.name, col.pos);
         constraintState(p, c);
-        if (c.type == 7) col.notNull = c.enabled;
+        if (c.type == cat::kConNotNull) col.notNull = c.enabled;
         constraints.push_back(std::move(c));
     }
     return col;
@@ -285,7 +285,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             if (c.cols[i] == c.cols[k]) throw OraError(957, "duplicate column name", def.cols[k].second);
 
     switch (c.type) {
-        case 7: {
+        case cat::kConNotNull: {
             const auto* col = colByInt(t, c.cols.front());
             c.condition = "\"" + col->name + "\" IS NOT NULL";
             SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " + sqlIdent(col->sqlName) + " IS NULL LIMIT 1");
@@ -295,7 +295,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             }
             break;
         }
-        case 1: {
+        case cat::kConCheck: {
             c.condition = def.condition;
             std::string cond = translateStoredExpr(db, c.condition, &t, "NEW", nullptr, "SYS", 0, &c.cols);
             SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " AS \"NEW\" WHERE NOT (" + cond + ") LIMIT 1");
@@ -303,11 +303,12 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 throw OraError(2293, "cannot validate (" + full + ") - check constraint violated", def.pos);
             break;
         }
-        case 2:
-        case 3: {
-            if (c.type == 2) {
+        case cat::kConPrimaryKey:
+        case cat::kConUnique: {
+            if (c.type == cat::kConPrimaryKey) {
                 for (const auto& other : cat::tableConstraints(db, t.objn))
-                    if (other.type == 2) throw OraError(2260, "table can have only one primary key", def.pos);
+                    if (other.type == cat::kConPrimaryKey)
+                        throw OraError(2260, "table can have only one primary key", def.pos);
                 for (int ic : c.cols) {
                     SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " +
                                         sqlIdent(colByInt(t, ic)->sqlName) + " IS NULL LIMIT 1");
@@ -316,19 +317,19 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 }
             }
             for (const auto& other : cat::tableConstraints(db, t.objn))
-                if ((other.type == 2 || other.type == 3) && other.cols == c.cols)
+                if ((other.type == cat::kConPrimaryKey || other.type == cat::kConUnique) && other.cols == c.cols)
                     throw OraError(2261, "such unique or primary key already exists in the table", def.pos);
             PhysicalAttributes attrs;
             try {
                 createIndexObject(db, t, t.ownerId, c.name, c.cols, true, attrs, def.pos, full);
             } catch (const OraError& e) {
-                if (e.code() == 2299 && c.type == 2)
+                if (e.code() == 2299 && c.type == cat::kConPrimaryKey)
                     throw OraError(2437, "cannot validate (" + full + ") - primary key violated", def.pos);
                 throw;
             }
             break;
         }
-        case 4: {
+        case cat::kConReferential: {
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto parentObj = r.lookupObject(def.refTable, def.refPos);
             if (parentObj.type != cat::kObjTable) throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
@@ -338,7 +339,8 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             const cat::ConstraintMeta* key = nullptr;
             auto parentCons = cat::tableConstraints(db, parent.objn);
             for (const auto& pc : parentCons) {
-                if (pcols.empty() ? pc.type == 2 : ((pc.type == 2 || pc.type == 3) && pc.cols == pcols)) {
+                bool isKey = pc.type == cat::kConPrimaryKey || pc.type == cat::kConUnique;
+                if (pcols.empty() ? pc.type == cat::kConPrimaryKey : (isKey && pc.cols == pcols)) {
                     key = &pc;
                     break;
                 }
@@ -547,15 +549,17 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
                 ins.run();
             }
             for (auto& c : cons) {
-                if (c.type == 1 || c.type == 7 || c.type == 2 || c.type == 3 || c.type == 4) addConstraint(s, objn, c);
+                if (c.type == cat::kConCheck || c.type == cat::kConNotNull || c.type == cat::kConPrimaryKey ||
+                    c.type == cat::kConUnique || c.type == cat::kConReferential)
+                    addConstraint(s, objn, c);
             }
             for (const auto& col : cols) {
                 if (!col.notNull) continue;
                 bool declared = false;
-                for (const auto& c : cons) declared = declared || (c.type == 7 && c.cols.front().first == col.name);
+                for (const auto& c : cons) declared = declared || (c.type == cat::kConNotNull && c.cols.front().first == col.name);
                 if (!declared) {
                     ConstraintSpec c;
-                    c.type = 7;
+                    c.type = cat::kConNotNull;
                     c.cols.emplace_back(col.name, col.pos);
                     addConstraint(s, objn, c);
                 }
@@ -620,7 +624,7 @@ void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {
     checkTemporaryTableFree(s, objn, pos);
     std::set<int64_t> related;
     for (const auto& c : cat::tableConstraints(db, objn))
-        if (c.type == 4 && c.refTableObjn != objn) related.insert(c.refTableObjn);
+        if (c.type == cat::kConReferential && c.refTableObjn != objn) related.insert(c.refTableObjn);
     for (const auto& fk : cat::referencingConstraints(db, objn)) {
         if (fk.tableObjn == objn) continue;
         if (!cascade) throw OraError(2449, "unique/primary keys in table referenced by foreign keys", pos);
@@ -743,14 +747,16 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     bool wasNotNull = m->notNull;
                     for (const auto& c : cat::tableConstraints(db, objn)) {
                         if (std::find(c.cols.begin(), c.cols.end(), m->intColNo) == c.cols.end()) continue;
-                        if (c.type == 2) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
-                        if (c.type == 7) cat::deleteConstraint(db, c.conId);
+                        if (c.type == cat::kConPrimaryKey)
+                            throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
+                        if (c.type == cat::kConNotNull) cat::deleteConstraint(db, c.conId);
                     }
                     if (!wasNotNull) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
                     cat::setColumnNotNull(db, objn, m->intColNo, false);
                 }
                 for (auto& c : inl) {
-                    if (c.type == 7 && m->notNull) throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
+                    if (c.type == cat::kConNotNull && m->notNull)
+                        throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
                     addConstraint(s, objn, c);
                 }
                 (void)nullable;
@@ -769,7 +775,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                 cat::TableMeta t = reload(db, objn);
                 auto c = cat::findConstraint(db, t.ownerId, cname);
                 if (!c || c->tableObjn != objn) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
-                if (c->type == 2 || c->type == 3) {
+                if (c->type == cat::kConPrimaryKey || c->type == cat::kConUnique) {
                     for (const auto& fk : cat::referencingConstraints(db, objn)) {
                         if (fk.refConId != c->conId) continue;
                         if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", cpos);
@@ -778,7 +784,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
                     }
                     if (auto idx = cat::findIndex(db, t.ownerId, c->name)) dropIndex(s, idx->objn, true, cpos);
                 }
-                if (c->type == 7 || c->type == 2) {
+                if (c->type == cat::kConNotNull || c->type == cat::kConPrimaryKey) {
                     for (int ic : c->cols) cat::setColumnNotNull(db, objn, ic, false);
                 }
                 cat::deleteConstraint(db, c->conId);
@@ -791,7 +797,7 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             ops.push_back([&s, cascade, at](int64_t objn) {
                 sqlite3* db = s.db();
                 for (const auto& c : cat::tableConstraints(db, objn)) {
-                    if (c.type != 2) continue;
+                    if (c.type != cat::kConPrimaryKey) continue;
                     for (const auto& fk : cat::referencingConstraints(db, objn)) {
                         if (fk.refConId != c.conId) continue;
                         if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", at);

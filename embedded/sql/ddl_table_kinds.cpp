@@ -189,7 +189,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
     }
     if (k.indexOrganized) {
         SqlStmt pk(db, "SELECT c.\"NAME\" FROM \"CDEF$\" d JOIN \"CON$\" c ON c.\"CON#\" = d.\"CON#\" "
-                       "WHERE d.\"OBJ#\" = ? AND d.\"TYPE#\" = 2");
+                       "WHERE d.\"OBJ#\" = ? AND d.\"TYPE#\" = " + std::to_string(cat::kConPrimaryKey));
         pk.bind(1, objn);
         if (!pk.step()) throw OraError(25175, "no PRIMARY KEY constraint found", table.pos);
         addProperty(64);

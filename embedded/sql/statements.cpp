@@ -40,7 +40,7 @@ OraError uniqueViolation(sqlite3* db, const std::string& msg) {
     if (table.size() > 1 && table[0] == 'T') {
         int64_t objn = std::atoll(table.c_str() + 1);
         for (const auto& c : cat::tableConstraints(db, objn)) {
-            if ((c.type == 2 || c.type == 3) && c.cols == cols)
+            if ((c.type == cat::kConPrimaryKey || c.type == cat::kConUnique) && c.cols == cols)
                 return OraError(1, "unique constraint (" + c.owner + "." + c.name + ") violated");
         }
         // A unique index without a constraint.
