@@ -1,5 +1,5 @@
-// DDL for views, sequences, synonyms, comments and renames, the DROP
-// family, and the dispatcher of every DDL statement.
+// DDL for views, synonyms, comments and renames, the DROP family, and the
+// dispatcher of every DDL statement.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -10,6 +10,8 @@
 #include "statement_compilers.h"
 #include "constraints.h"
 #include "ddl_support.h"
+#include "ddl_index.h"
+#include "ddl_sequence.h"
 #include "ddl_table.h"
 #include "ddl_types.h"
 #include "generator.h"
@@ -171,69 +173,6 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
             cat::replaceViewDependencies(db, objn, target.ownerId, uses);
         });
     });
-}
-
-struct SequenceOptions {
-    std::optional<int64_t> increment, start, cache;
-    std::optional<std::string> maxValue, minValue;
-    std::optional<bool> cycle, order;
-};
-
-std::string numberText(Parser& p) {
-    bool neg = p.acceptOp("-");
-    if (p.peek().kind != Tok::Number) p.fail(1722, "invalid number");
-    std::string t = p.next().text;
-    return neg ? "-" + t : t;
-}
-
-SequenceOptions sequenceOptions(Parser& p) {
-    SequenceOptions o;
-    for (;;) {
-        if (p.accept("INCREMENT")) { p.expect("BY", 924, "missing BY keyword"); o.increment = std::stoll(numberText(p)); }
-        else if (p.accept("START")) { p.expect("WITH", 905, "missing keyword"); o.start = std::stoll(numberText(p)); }
-        else if (p.accept("MAXVALUE")) o.maxValue = numberText(p);
-        else if (p.accept("NOMAXVALUE")) o.maxValue = "";
-        else if (p.accept("MINVALUE")) o.minValue = numberText(p);
-        else if (p.accept("NOMINVALUE")) o.minValue = "";
-        else if (p.accept("CYCLE")) o.cycle = true;
-        else if (p.accept("NOCYCLE")) o.cycle = false;
-        else if (p.accept("CACHE")) o.cache = std::stoll(numberText(p));
-        else if (p.accept("NOCACHE")) o.cache = 0;
-        else if (p.accept("ORDER")) o.order = true;
-        else if (p.accept("NOORDER")) o.order = false;
-        else return o;
-    }
-}
-
-void writeSequence(sqlite3* db, int64_t objn, const cat::SequenceMeta& m, bool insert) {
-    if (insert) cat::insertSequence(db, objn, m);
-    else cat::updateSequence(db, objn, m);
-}
-
-void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool creating, int pos) {
-    if (o.increment) {
-        if (*o.increment == 0) throw OraError(4002, "INCREMENT must be a non-zero integer", pos);
-        m.increment = *o.increment;
-    }
-    bool asc = m.increment > 0;
-    if (o.maxValue) m.maxValue = o.maxValue->empty() ? (asc ? "999999999999999999999999999" : "-1") : *o.maxValue;
-    else if (creating) m.maxValue = asc ? "999999999999999999999999999" : "-1";
-    if (o.minValue) m.minValue = o.minValue->empty() ? (asc ? "1" : "-99999999999999999999999999") : *o.minValue;
-    else if (creating) m.minValue = asc ? "1" : "-99999999999999999999999999";
-    if (std::stod(m.minValue) >= std::stod(m.maxValue)) throw OraError(4004, "MINVALUE must be less than MAXVALUE", pos);
-    if (o.cycle) m.cycle = *o.cycle;
-    if (o.order) m.order = *o.order;
-    if (o.cache) {
-        if (*o.cache == 1) throw OraError(4010, "the number of values to CACHE must be greater than 1", pos);
-        m.cache = *o.cache;
-    }
-    if (creating) {
-        m.highwater = o.start ? *o.start : static_cast<int64_t>(asc ? std::stod(m.minValue) : std::stod(m.maxValue));
-        if (static_cast<double>(m.highwater) < std::stod(m.minValue))
-            throw OraError(4006, "START WITH cannot be less than MINVALUE", pos);
-        if (static_cast<double>(m.highwater) > std::stod(m.maxValue))
-            throw OraError(4008, "START WITH cannot be more than MAXVALUE", pos);
-    }
 }
 
 std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
@@ -424,67 +363,8 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
     if (first.is("ALTER")) {
         p.next();
         if (p.accept("TABLE")) return compileAlterTable(s, p, binds);
-        if (p.accept("SEQUENCE")) {
-            int pos = p.peek().pos;
-            auto parts = p.qualifiedName();
-            auto o = sequenceOptions(p);
-            p.expectEnd();
-            if (o.start) throw OraError(2283, "cannot alter starting sequence number", pos);
-            return std::make_unique<ActionStatement>(kStmtAlter, 14, binds, [&s, parts, pos, o](std::vector<Value>&) {
-                runDdl(s, [&] {
-                    Resolver r(s.db(), s.userName(), s.userId(), s.currentSchema(), {});
-                    auto obj = r.lookupObject(parts, pos, true);
-                    if (obj.type != cat::kObjSequence) throw OraError(2289, "sequence does not exist", pos);
-                    r.requirePrivilege(obj, cat::kPrivAlter, pos);
-                    auto m = cat::loadSequence(s.db(), obj.objn);
-                    applySequenceOptions(*m, o, false, pos);
-                    writeSequence(s.db(), obj.objn, *m, false);
-                    cat::touchObject(s.db(), obj.objn);
-                });
-            });
-        }
-        if (p.accept("INDEX")) {
-            // Physical attributes of an index: INITRANS, MAXTRANS and STORAGE.
-            int pos = p.peek().pos;
-            auto parts = p.qualifiedName();
-            PhysicalAttributes attrs;
-            int at = p.peek().pos;
-            parsePhysicalAttributes(p, attrs);
-            if (attrs.given == 0) {
-                // REBUILD, COALESCE and the like: nothing to do on this storage.
-                while (!p.atEnd() && !p.peek().isOp(";")) p.next();
-                p.expectEnd();
-                return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
-            }
-            {
-                // PCTFREE and TABLESPACE take a REBUILD; a built segment keeps its first extent.
-                if (attrs.given & (attrs.kPctFree | attrs.kPctUsed | attrs.kTablespace))
-                    throw OraError(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option", at);
-                if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
-                    throw OraError(2203, "INITIAL storage options not allowed", at);
-                p.expectEnd();
-                return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [&s, parts, pos, attrs](std::vector<Value>&) {
-                    runDdl(s, [&] {
-                        sqlite3* db = s.db();
-                        std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
-                        auto ownerId = cat::userIdByName(db, owner);
-                        auto idx = ownerId ? cat::findIndex(db, *ownerId, parts.back()) : std::nullopt;
-                        if (!idx || parts.size() > 2) throw OraError(1418, "specified index does not exist", pos);
-                        if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
-                            throw OraError(1031, "insufficient privileges", pos);
-                        auto named = [&attrs](unsigned bit, int64_t v) {
-                            return attrs.given & bit ? std::optional<int64_t>(v) : std::nullopt;
-                        };
-                        cat::setIndexTransactions(db, idx->objn, named(attrs.kIniTrans, attrs.iniTrans),
-                                                  named(attrs.kMaxTrans, attrs.maxTrans));
-                        SqlStmt d(db, "SELECT \"DATAOBJ#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
-                        d.bind(1, idx->objn);
-                        if (d.step() && !d.isNull(0)) alterSegmentStorage(db, d.i64(0), attrs);
-                        cat::touchObject(db, idx->objn);
-                    });
-                });
-            }
-        }
+        if (p.accept("SEQUENCE")) return compileAlterSequence(s, p, binds);
+        if (p.accept("INDEX")) return compileAlterIndex(s, p, binds);
         if (p.accept("VIEW")) {
             // COMPILE: views are always valid here.
             while (!p.atEnd() && !p.peek().isOp(";")) p.next();
@@ -514,20 +394,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
     if (p.accept("UNIQUE")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, true); }
     if (p.accept("BITMAP")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, false, true); }
     if (p.accept("INDEX")) return compileCreateIndex(s, p, binds, false);
-    if (p.accept("SEQUENCE")) {
-        auto target = targetName(s, p, "SEQUENCE");
-        auto o = sequenceOptions(p);
-        p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtCreate, 13, binds, [&s, target, o](std::vector<Value>&) {
-            runDdl(s, [&] {
-                checkNameFree(s.db(), target.ownerId, target.name, target.pos);
-                cat::SequenceMeta m;
-                applySequenceOptions(m, o, true, target.pos);
-                int64_t objn = cat::createObject(s.db(), target.ownerId, target.name, cat::kObjSequence);
-                writeSequence(s.db(), objn, m, true);
-            });
-        });
-    }
+    if (p.accept("SEQUENCE")) return compileCreateSequence(s, p, binds);
     bool isPublic = p.accept("PUBLIC");
     if (p.accept("SYNONYM")) return compileSynonym(s, p, binds, orReplace, isPublic);
     throw OraError(901, "invalid CREATE command", p.peek().pos);

@@ -689,219 +689,244 @@ std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const s
     });
 }
 
+namespace {
+
+// One change an ALTER TABLE statement makes, run against the table's OBJ#
+// once the statement has been checked.
+using AlterOp = std::function<void(int64_t)>;
+
+// ADD column | constraint, or ADD (column | constraint, ...).
+void parseAddClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
+    bool parenthesized = p.acceptOp("(");
+    do {
+        ConstraintSpec c;
+        if (outOfLineConstraint(p, c)) {
+            ops.push_back([&s, c](int64_t objn) mutable { addConstraint(s, objn, c); });
+        } else {
+            std::vector<ConstraintSpec> inl;
+            ColumnSpec col = columnDefinition(p, inl, true);
+            int at = col.pos;
+            ops.push_back([&s, col, inl, at](int64_t objn) mutable { addColumn(s, objn, col, inl, at); });
+        }
+    } while (parenthesized && p.acceptOp(","));
+    if (parenthesized) p.expectOp(")", 907, "missing right parenthesis");
+}
+
+// MODIFY of one column: its type, default, NULL (drops its NOT NULL) and
+// inline constraints.
+void modifyColumn(SessionContext& s, int64_t objn, const ColumnSpec& col, std::vector<ConstraintSpec>& inl) {
+    sqlite3* db = s.db();
+    cat::TableMeta t = reload(db, objn);
+    const cat::ColumnMeta* m = nullptr;
+    for (const auto& c : t.cols) if (c.name == col.name) m = &c;
+    if (!m) throw OraError(904, "invalid column name", col.pos);
+    if (col.type.type >= 0) {
+        SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) +
+                            ") FROM " + sqlIdent(t.sqlName));
+        any.step();
+        if (any.i64(1) > 0 && col.type.type != m->type)
+            throw OraError(1439, "column to be modified must be empty to change datatype", col.pos);
+        if ((col.type.type == 1 || col.type.type == 96) && any.i64(0) > col.type.length)
+            throw OraError(1441, "cannot decrease column length because some value is too big", col.pos);
+        cat::setColumnType(db, objn, m->intColNo, col.type.type, col.type.length, col.type.precision, col.type.scale);
+    }
+    if (!col.defaultText.empty()) {
+        validateDefault(db, col);
+        cat::setColumnDefault(db, objn, m->intColNo, col.defaultText);
+    }
+    if (col.explicitNull) {
+        bool wasNotNull = m->notNull;
+        for (const auto& c : cat::tableConstraints(db, objn)) {
+            if (std::find(c.cols.begin(), c.cols.end(), m->intColNo) == c.cols.end()) continue;
+            if (c.type == cat::kConPrimaryKey)
+                throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
+            if (c.type == cat::kConNotNull) cat::deleteConstraint(db, c.conId);
+        }
+        if (!wasNotNull) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
+        cat::setColumnNotNull(db, objn, m->intColNo, false);
+    }
+    for (auto& c : inl) {
+        if (c.type == cat::kConNotNull && m->notNull)
+            throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
+        addConstraint(s, objn, c);
+    }
+    rebuildRelatedTriggers(db, objn);
+}
+
+// MODIFY column ... or MODIFY (column ..., ...).
+void parseModifyClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
+    bool paren = p.acceptOp("(");
+    do {
+        std::vector<ConstraintSpec> inl;
+        ColumnSpec col = columnDefinition(p, inl, false);
+        ops.push_back([&s, col, inl](int64_t objn) mutable { modifyColumn(s, objn, col, inl); });
+    } while (paren && p.acceptOp(","));
+    if (paren) p.expectOp(")", 907, "missing right parenthesis");
+}
+
+// DROP CONSTRAINT and DROP PRIMARY KEY: a key takes its index along, and
+// the foreign keys that reference it with CASCADE (ORA-02273 without); the
+// columns of a NOT NULL or primary key constraint become nullable again.
+void dropConstraint(SessionContext& s, int64_t objn, const cat::ConstraintMeta& c, bool cascade, int pos) {
+    sqlite3* db = s.db();
+    if (c.type == cat::kConPrimaryKey || c.type == cat::kConUnique) {
+        for (const auto& fk : cat::referencingConstraints(db, objn)) {
+            if (fk.refConId != c.conId) continue;
+            if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", pos);
+            cat::deleteConstraint(db, fk.conId);
+            rebuildConstraintTriggers(db, fk.tableObjn);
+        }
+        auto t = reload(db, objn);
+        if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, pos);
+    }
+    if (c.type == cat::kConNotNull || c.type == cat::kConPrimaryKey)
+        for (int ic : c.cols) cat::setColumnNotNull(db, objn, ic, false);
+    cat::deleteConstraint(db, c.conId);
+    rebuildRelatedTriggers(db, objn);
+}
+
+// DROP COLUMN col | DROP (col, ...): the constraints and indexes on the
+// column go with it.
+void dropColumns(SessionContext& s, int64_t objn, const std::vector<std::pair<std::string, int>>& cols) {
+    sqlite3* db = s.db();
+    for (const auto& [cname, cpos] : cols) {
+        cat::TableMeta t = reload(db, objn);
+        if (t.cols.size() <= 1) throw OraError(12983, "cannot drop all columns in a table", cpos);
+        int ic = intColOf(t, cname, cpos);
+        const cat::ColumnMeta* m = colByInt(t, ic);
+        for (const auto& c : cat::tableConstraints(db, objn)) {
+            if (std::find(c.cols.begin(), c.cols.end(), ic) == c.cols.end()) continue;
+            if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, cpos);
+            for (const auto& fk : cat::referencingConstraints(db, objn))
+                if (fk.refConId == c.conId) cat::deleteConstraint(db, fk.conId);
+            cat::deleteConstraint(db, c.conId);
+        }
+        SqlStmt idx(db, "SELECT DISTINCT \"OBJ#\" FROM \"ICOL$\" WHERE \"BO#\" = ? AND \"INTCOL#\" = ?");
+        idx.bind(1, objn).bind(2, ic);
+        std::vector<int64_t> indexes;
+        while (idx.step()) indexes.push_back(idx.i64(0));
+        for (int64_t i : indexes) dropIndex(s, i, true, cpos);
+        for (const char* suffix : {"_I", "_U", "_D", "_DA"})
+            execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(objn) + suffix));
+        execSql(db, "ALTER TABLE " + sqlIdent(t.sqlName) + " DROP COLUMN " + sqlIdent(m->sqlName));
+        cat::dropColumnRows(db, objn, ic, m->colNo);
+        rebuildRelatedTriggers(db, objn);
+    }
+}
+
+// DROP CONSTRAINT name [CASCADE] | DROP PRIMARY KEY [CASCADE] | DROP COLUMN ...
+void parseDropClause(SessionContext& s, Parser& p, int pos, std::vector<AlterOp>& ops) {
+    if (p.accept("CONSTRAINT")) {
+        int cpos = p.peek().pos;
+        std::string cname = p.identifier(904, "invalid column name");
+        bool cascade = p.accept("CASCADE");
+        ops.push_back([&s, cname, cpos, cascade](int64_t objn) {
+            sqlite3* db = s.db();
+            cat::TableMeta t = reload(db, objn);
+            auto c = cat::findConstraint(db, t.ownerId, cname);
+            if (!c || c->tableObjn != objn) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
+            dropConstraint(s, objn, *c, cascade, cpos);
+        });
+        return;
+    }
+    if (p.accept("PRIMARY")) {
+        p.expect("KEY", 905, "missing keyword");
+        bool cascade = p.accept("CASCADE");
+        ops.push_back([&s, cascade, pos](int64_t objn) {
+            for (const auto& c : cat::tableConstraints(s.db(), objn)) {
+                if (c.type != cat::kConPrimaryKey) continue;
+                dropConstraint(s, objn, c, cascade, pos);
+                return;
+            }
+            throw OraError(2441, "Cannot drop nonexistent primary key", pos);
+        });
+        return;
+    }
+    std::vector<std::pair<std::string, int>> cols;
+    if (p.accept("COLUMN")) {
+        int cpos = p.peek().pos;
+        cols.emplace_back(p.identifier(904, "invalid column name"), cpos);
+    } else {
+        cols = columnList(p);
+    }
+    if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905, "missing keyword");
+    ops.push_back([&s, cols](int64_t objn) { dropColumns(s, objn, cols); });
+}
+
+// RENAME COLUMN a TO b | RENAME TO name.
+void parseRenameClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
+    if (p.accept("COLUMN")) {
+        int cpos = p.peek().pos;
+        std::string from = p.identifier(904, "invalid column name");
+        p.expect("TO", 905, "missing keyword");
+        std::string to = p.identifier(904, "invalid column name");
+        ops.push_back([&s, from, to, cpos](int64_t objn) {
+            sqlite3* db = s.db();
+            cat::TableMeta t = reload(db, objn);
+            int ic = intColOf(t, from, cpos);
+            for (const auto& c : t.cols) if (c.name == to) throw OraError(957, "duplicate column name", cpos);
+            cat::renameColumn(db, objn, ic, to);
+            rebuildRelatedTriggers(db, objn);
+        });
+        return;
+    }
+    p.expect("TO", 905, "missing keyword");
+    int npos = p.peek().pos;
+    std::string to = p.identifier(903, "invalid table name");
+    ops.push_back([&s, to, npos](int64_t objn) {
+        sqlite3* db = s.db();
+        auto obj = cat::objectById(db, objn);
+        checkNameFree(db, obj->ownerId, to, npos);
+        cat::renameObject(db, objn, to);
+        rebuildRelatedTriggers(db, objn);
+    });
+}
+
+// ENABLE | DISABLE [VALIDATE | NOVALIDATE] CONSTRAINT name.
+void parseConstraintStateClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
+    bool enable = p.next().is("ENABLE");
+    p.accept("VALIDATE") || p.accept("NOVALIDATE");
+    p.expect("CONSTRAINT", 905, "missing keyword");
+    int cpos = p.peek().pos;
+    std::string cname = p.identifier(904, "invalid column name");
+    ops.push_back([&s, enable, cname, cpos](int64_t objn) {
+        sqlite3* db = s.db();
+        auto t = reload(db, objn);
+        auto c = cat::findConstraint(db, t.ownerId, cname);
+        if (!c || c->tableObjn != objn) throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
+        cat::setConstraintEnabled(db, c->conId, enable);
+        rebuildRelatedTriggers(db, objn);
+    });
+}
+
+// Physical attributes and storage; MOVE, ALLOCATE EXTENT, DEALLOCATE UNUSED
+// and the like are accepted as no-ops.
+void parseStorageClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
+    PhysicalAttributes attrs;
+    int before = p.peek().pos;
+    parsePhysicalAttributes(p, attrs);
+    if (p.peek().pos == before) {
+        while (!p.atEnd() && !p.peek().isOp(";")) p.next();
+        return;
+    }
+    if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
+        throw OraError(2203, "INITIAL storage options not allowed", before);
+    ops.push_back([&s, attrs](int64_t objn) { alterTableAttributes(s.db(), objn, attrs); });
+}
+
+}  // namespace
+
 std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
     auto name = p.qualifiedName();
-    using Op = std::function<void(int64_t)>;
-    std::vector<Op> ops;
-    auto addElements = [&](bool parenthesized) {
-        do {
-            ConstraintSpec c;
-            if (outOfLineConstraint(p, c)) {
-                ops.push_back([&s, c](int64_t objn) mutable { addConstraint(s, objn, c); });
-            } else {
-                std::vector<ConstraintSpec> inl;
-                ColumnSpec col = columnDefinition(p, inl, true);
-                int at = col.pos;
-                ops.push_back([&s, col, inl, at](int64_t objn) mutable { addColumn(s, objn, col, inl, at); });
-            }
-        } while (parenthesized && p.acceptOp(","));
-    };
-    if (auto op = parsePartitionOperation(s, p)) {
-        ops.push_back(std::move(op));
-    } else if (p.accept("ADD")) {
-        if (p.acceptOp("(")) {
-            addElements(true);
-            p.expectOp(")", 907, "missing right parenthesis");
-        } else {
-            addElements(false);
-        }
-    } else if (p.accept("MODIFY")) {
-        bool paren = p.acceptOp("(");
-        do {
-            std::vector<ConstraintSpec> inl;
-            ColumnSpec col = columnDefinition(p, inl, false);
-            bool nullable = false;
-            ops.push_back([&s, col, inl, nullable](int64_t objn) mutable {
-                sqlite3* db = s.db();
-                cat::TableMeta t = reload(db, objn);
-                const cat::ColumnMeta* m = nullptr;
-                for (const auto& c : t.cols) if (c.name == col.name) m = &c;
-                if (!m) throw OraError(904, "invalid column name", col.pos);
-                if (col.type.type >= 0) {
-                    SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) +
-                                        ") FROM " + sqlIdent(t.sqlName));
-                    any.step();
-                    if (any.i64(1) > 0 && col.type.type != m->type)
-                        throw OraError(1439, "column to be modified must be empty to change datatype", col.pos);
-                    if ((col.type.type == 1 || col.type.type == 96) && any.i64(0) > col.type.length)
-                        throw OraError(1441, "cannot decrease column length because some value is too big", col.pos);
-                    cat::setColumnType(db, objn, m->intColNo, col.type.type, col.type.length, col.type.precision,
-                                       col.type.scale);
-                }
-                if (!col.defaultText.empty()) {
-                    validateDefault(db, col);
-                    cat::setColumnDefault(db, objn, m->intColNo, col.defaultText);
-                }
-                if (col.explicitNull) {
-                    bool wasNotNull = m->notNull;
-                    for (const auto& c : cat::tableConstraints(db, objn)) {
-                        if (std::find(c.cols.begin(), c.cols.end(), m->intColNo) == c.cols.end()) continue;
-                        if (c.type == cat::kConPrimaryKey)
-                            throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
-                        if (c.type == cat::kConNotNull) cat::deleteConstraint(db, c.conId);
-                    }
-                    if (!wasNotNull) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
-                    cat::setColumnNotNull(db, objn, m->intColNo, false);
-                }
-                for (auto& c : inl) {
-                    if (c.type == cat::kConNotNull && m->notNull)
-                        throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
-                    addConstraint(s, objn, c);
-                }
-                (void)nullable;
-                rebuildRelatedTriggers(db, objn);
-            });
-            // "MODIFY (col NULL)" drops a NOT NULL constraint.
-        } while (paren && p.acceptOp(","));
-        if (paren) p.expectOp(")", 907, "missing right parenthesis");
-    } else if (p.accept("DROP")) {
-        if (p.accept("CONSTRAINT")) {
-            int cpos = p.peek().pos;
-            std::string cname = p.identifier(904, "invalid column name");
-            bool cascade = p.accept("CASCADE");
-            ops.push_back([&s, cname, cpos, cascade](int64_t objn) {
-                sqlite3* db = s.db();
-                cat::TableMeta t = reload(db, objn);
-                auto c = cat::findConstraint(db, t.ownerId, cname);
-                if (!c || c->tableObjn != objn) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
-                if (c->type == cat::kConPrimaryKey || c->type == cat::kConUnique) {
-                    for (const auto& fk : cat::referencingConstraints(db, objn)) {
-                        if (fk.refConId != c->conId) continue;
-                        if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", cpos);
-                        cat::deleteConstraint(db, fk.conId);
-                        rebuildConstraintTriggers(db, fk.tableObjn);
-                    }
-                    if (auto idx = cat::findIndex(db, t.ownerId, c->name)) dropIndex(s, idx->objn, true, cpos);
-                }
-                if (c->type == cat::kConNotNull || c->type == cat::kConPrimaryKey) {
-                    for (int ic : c->cols) cat::setColumnNotNull(db, objn, ic, false);
-                }
-                cat::deleteConstraint(db, c->conId);
-                rebuildRelatedTriggers(db, objn);
-            });
-        } else if (p.accept("PRIMARY")) {
-            p.expect("KEY", 905, "missing keyword");
-            bool cascade = p.accept("CASCADE");
-            int at = pos;
-            ops.push_back([&s, cascade, at](int64_t objn) {
-                sqlite3* db = s.db();
-                for (const auto& c : cat::tableConstraints(db, objn)) {
-                    if (c.type != cat::kConPrimaryKey) continue;
-                    for (const auto& fk : cat::referencingConstraints(db, objn)) {
-                        if (fk.refConId != c.conId) continue;
-                        if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", at);
-                        cat::deleteConstraint(db, fk.conId);
-                        rebuildConstraintTriggers(db, fk.tableObjn);
-                    }
-                    auto t = reload(db, objn);
-                    if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, at);
-                    for (int ic : c.cols) cat::setColumnNotNull(db, objn, ic, false);
-                    cat::deleteConstraint(db, c.conId);
-                    rebuildRelatedTriggers(db, objn);
-                    return;
-                }
-                throw OraError(2441, "Cannot drop nonexistent primary key", at);
-            });
-        } else {
-            std::vector<std::pair<std::string, int>> cols;
-            if (p.accept("COLUMN")) {
-                int cpos = p.peek().pos;
-                cols.emplace_back(p.identifier(904, "invalid column name"), cpos);
-            } else {
-                cols = columnList(p);
-            }
-            if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905, "missing keyword");
-            ops.push_back([&s, cols](int64_t objn) {
-                sqlite3* db = s.db();
-                for (const auto& [cname, cpos] : cols) {
-                    cat::TableMeta t = reload(db, objn);
-                    if (t.cols.size() <= 1) throw OraError(12983, "cannot drop all columns in a table", cpos);
-                    int ic = intColOf(t, cname, cpos);
-                    const cat::ColumnMeta* m = colByInt(t, ic);
-                    for (const auto& c : cat::tableConstraints(db, objn)) {
-                        if (std::find(c.cols.begin(), c.cols.end(), ic) == c.cols.end()) continue;
-                        if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, cpos);
-                        for (const auto& fk : cat::referencingConstraints(db, objn))
-                            if (fk.refConId == c.conId) cat::deleteConstraint(db, fk.conId);
-                        cat::deleteConstraint(db, c.conId);
-                    }
-                    SqlStmt idx(db, "SELECT DISTINCT \"OBJ#\" FROM \"ICOL$\" WHERE \"BO#\" = ? AND \"INTCOL#\" = ?");
-                    idx.bind(1, objn).bind(2, ic);
-                    std::vector<int64_t> indexes;
-                    while (idx.step()) indexes.push_back(idx.i64(0));
-                    for (int64_t i : indexes) dropIndex(s, i, true, cpos);
-                    for (const char* suffix : {"_I", "_U", "_D", "_DA"})
-                        execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(objn) + suffix));
-                    execSql(db, "ALTER TABLE " + sqlIdent(t.sqlName) + " DROP COLUMN " + sqlIdent(m->sqlName));
-                    cat::dropColumnRows(db, objn, ic, m->colNo);
-                    rebuildRelatedTriggers(db, objn);
-                }
-            });
-        }
-    } else if (p.accept("RENAME")) {
-        if (p.accept("COLUMN")) {
-            int cpos = p.peek().pos;
-            std::string from = p.identifier(904, "invalid column name");
-            p.expect("TO", 905, "missing keyword");
-            std::string to = p.identifier(904, "invalid column name");
-            ops.push_back([&s, from, to, cpos](int64_t objn) {
-                sqlite3* db = s.db();
-                cat::TableMeta t = reload(db, objn);
-                int ic = intColOf(t, from, cpos);
-                for (const auto& c : t.cols) if (c.name == to) throw OraError(957, "duplicate column name", cpos);
-                cat::renameColumn(db, objn, ic, to);
-                rebuildRelatedTriggers(db, objn);
-            });
-        } else {
-            p.expect("TO", 905, "missing keyword");
-            int npos = p.peek().pos;
-            std::string to = p.identifier(903, "invalid table name");
-            ops.push_back([&s, to, npos](int64_t objn) {
-                sqlite3* db = s.db();
-                auto obj = cat::objectById(db, objn);
-                checkNameFree(db, obj->ownerId, to, npos);
-                cat::renameObject(db, objn, to);
-                rebuildRelatedTriggers(db, objn);
-            });
-        }
-    } else if (p.peek().is("ENABLE") || p.peek().is("DISABLE")) {
-        bool enable = p.next().is("ENABLE");
-        p.accept("VALIDATE") || p.accept("NOVALIDATE");
-        p.expect("CONSTRAINT", 905, "missing keyword");
-        int cpos = p.peek().pos;
-        std::string cname = p.identifier(904, "invalid column name");
-        ops.push_back([&s, enable, cname, cpos](int64_t objn) {
-            sqlite3* db = s.db();
-            auto t = reload(db, objn);
-            auto c = cat::findConstraint(db, t.ownerId, cname);
-            if (!c || c->tableObjn != objn) throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
-            cat::setConstraintEnabled(db, c->conId, enable);
-            rebuildRelatedTriggers(db, objn);
-        });
-    } else {
-        PhysicalAttributes attrs;
-        int before = p.peek().pos;
-        parsePhysicalAttributes(p, attrs);
-        if (p.peek().pos == before) {
-            // MOVE, ALLOCATE EXTENT, DEALLOCATE UNUSED and the like are accepted as no-ops.
-            while (!p.atEnd() && !p.peek().isOp(";")) p.next();
-        } else {
-            if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
-                throw OraError(2203, "INITIAL storage options not allowed", before);
-            ops.push_back([&s, attrs](int64_t objn) { alterTableAttributes(s.db(), objn, attrs); });
-        }
-    }
+    std::vector<AlterOp> ops;
+    if (auto op = parsePartitionOperation(s, p)) ops.push_back(std::move(op));
+    else if (p.accept("ADD")) parseAddClause(s, p, ops);
+    else if (p.accept("MODIFY")) parseModifyClause(s, p, ops);
+    else if (p.accept("DROP")) parseDropClause(s, p, pos, ops);
+    else if (p.accept("RENAME")) parseRenameClause(s, p, ops);
+    else if (p.peek().is("ENABLE") || p.peek().is("DISABLE")) parseConstraintStateClause(s, p, ops);
+    else parseStorageClause(s, p, ops);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtAlter, 26, binds, [&s, name, pos, ops](std::vector<Value>&) {
         precheckTemporaryTable(s, name, pos);
