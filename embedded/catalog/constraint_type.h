@@ -6,13 +6,13 @@
 namespace orvixdb::cat {
 
 enum ConstraintType : int {
-    kConCheck = 1,            // CHECK (condition)
+    kConCheck = 1,  // CHECK (condition)
     kConPrimaryKey = 2,
     kConUnique = 3,
-    kConReferential = 4,      // FOREIGN KEY ... REFERENCES
-    kConViewCheck = 5,        // a view's WITH CHECK OPTION
-    kConViewReadOnly = 6,     // a view's WITH READ ONLY
-    kConNotNull = 7,          // shown as a check "col IS NOT NULL"
+    kConReferential = 4,   // FOREIGN KEY ... REFERENCES
+    kConViewCheck = 5,     // a view's WITH CHECK OPTION
+    kConViewReadOnly = 6,  // a view's WITH READ ONLY
+    kConNotNull = 7,       // shown as a check "col IS NOT NULL"
 };
 
 }  // namespace orvixdb::cat

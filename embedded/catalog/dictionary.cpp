@@ -271,7 +271,10 @@ void insertConstraint(sqlite3* db, ConstraintMeta& c) {
     d.bind(1, c.conId).bind(2, c.tableObjn).bind(3, static_cast<int64_t>(c.cols.size())).bind(4, c.type);
     if (c.refTableObjn) d.bind(5, c.refTableObjn); else d.bindNull(5);
     if (c.refConId) d.bind(6, c.refConId); else d.bindNull(6);
-    if (c.type == kConReferential) d.bind(7, c.deleteRule); else d.bindNull(7);
+    if (c.type == kConReferential)
+        d.bind(7, c.deleteRule);
+    else
+        d.bindNull(7);
     if (c.enabled) d.bind(8, 1); else d.bindNull(8);
     if (c.condition.empty()) { d.bindNull(9); d.bindNull(10); }
     else { d.bind(9, static_cast<int64_t>(c.condition.size())); d.bind(10, c.condition); }
@@ -281,7 +284,10 @@ void insertConstraint(sqlite3* db, ConstraintMeta& c) {
     for (int col : c.cols) {
         SqlStmt cc(db, "INSERT INTO \"CCOL$\"(\"CON#\", \"OBJ#\", \"COL#\", \"POS#\", \"INTCOL#\") VALUES (?,?,?,?,?)");
         cc.bind(1, c.conId).bind(2, c.tableObjn).bind(3, col);
-        if (c.type == kConCheck || c.type == kConNotNull) cc.bindNull(4); else cc.bind(4, pos);
+        if (c.type == kConCheck || c.type == kConNotNull)
+            cc.bindNull(4);
+        else
+            cc.bind(4, pos);
         cc.bind(5, col);
         cc.run();
         ++pos;

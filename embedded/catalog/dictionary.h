@@ -71,7 +71,7 @@ struct ConstraintMeta {
     int64_t conId = 0;
     std::string owner;
     std::string name;
-    int type = 0;                // CDEF$.TYPE# (ConstraintType)
+    int type = 0;  // CDEF$.TYPE# (ConstraintType)
     int64_t tableObjn = 0;
     std::vector<int> cols;       // INTCOL# in POS# order
     int64_t refTableObjn = 0;    // referential: the parent table

@@ -7,9 +7,9 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
 #include "ddl_support.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {

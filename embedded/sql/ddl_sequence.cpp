@@ -7,9 +7,9 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "compile_parts.h"
 #include "ddl_support.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -32,25 +32,42 @@ std::string numberText(Parser& p) {
 SequenceOptions sequenceOptions(Parser& p) {
     SequenceOptions o;
     for (;;) {
-        if (p.accept("INCREMENT")) { p.expect("BY", 924, "missing BY keyword"); o.increment = std::stoll(numberText(p)); }
-        else if (p.accept("START")) { p.expect("WITH", 905, "missing keyword"); o.start = std::stoll(numberText(p)); }
-        else if (p.accept("MAXVALUE")) o.maxValue = numberText(p);
-        else if (p.accept("NOMAXVALUE")) o.maxValue = "";
-        else if (p.accept("MINVALUE")) o.minValue = numberText(p);
-        else if (p.accept("NOMINVALUE")) o.minValue = "";
-        else if (p.accept("CYCLE")) o.cycle = true;
-        else if (p.accept("NOCYCLE")) o.cycle = false;
-        else if (p.accept("CACHE")) o.cache = std::stoll(numberText(p));
-        else if (p.accept("NOCACHE")) o.cache = 0;
-        else if (p.accept("ORDER")) o.order = true;
-        else if (p.accept("NOORDER")) o.order = false;
-        else return o;
+        if (p.accept("INCREMENT")) {
+            p.expect("BY", 924, "missing BY keyword");
+            o.increment = std::stoll(numberText(p));
+        } else if (p.accept("START")) {
+            p.expect("WITH", 905, "missing keyword");
+            o.start = std::stoll(numberText(p));
+        } else if (p.accept("MAXVALUE"))
+            o.maxValue = numberText(p);
+        else if (p.accept("NOMAXVALUE"))
+            o.maxValue = "";
+        else if (p.accept("MINVALUE"))
+            o.minValue = numberText(p);
+        else if (p.accept("NOMINVALUE"))
+            o.minValue = "";
+        else if (p.accept("CYCLE"))
+            o.cycle = true;
+        else if (p.accept("NOCYCLE"))
+            o.cycle = false;
+        else if (p.accept("CACHE"))
+            o.cache = std::stoll(numberText(p));
+        else if (p.accept("NOCACHE"))
+            o.cache = 0;
+        else if (p.accept("ORDER"))
+            o.order = true;
+        else if (p.accept("NOORDER"))
+            o.order = false;
+        else
+            return o;
     }
 }
 
 void writeSequence(sqlite3* db, int64_t objn, const cat::SequenceMeta& m, bool insert) {
-    if (insert) cat::insertSequence(db, objn, m);
-    else cat::updateSequence(db, objn, m);
+    if (insert)
+        cat::insertSequence(db, objn, m);
+    else
+        cat::updateSequence(db, objn, m);
 }
 
 void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool creating, int pos) {
@@ -59,11 +76,16 @@ void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool c
         m.increment = *o.increment;
     }
     bool asc = m.increment > 0;
-    if (o.maxValue) m.maxValue = o.maxValue->empty() ? (asc ? "999999999999999999999999999" : "-1") : *o.maxValue;
-    else if (creating) m.maxValue = asc ? "999999999999999999999999999" : "-1";
-    if (o.minValue) m.minValue = o.minValue->empty() ? (asc ? "1" : "-99999999999999999999999999") : *o.minValue;
-    else if (creating) m.minValue = asc ? "1" : "-99999999999999999999999999";
-    if (std::stod(m.minValue) >= std::stod(m.maxValue)) throw OraError(4004, "MINVALUE must be less than MAXVALUE", pos);
+    if (o.maxValue)
+        m.maxValue = o.maxValue->empty() ? (asc ? "999999999999999999999999999" : "-1") : *o.maxValue;
+    else if (creating)
+        m.maxValue = asc ? "999999999999999999999999999" : "-1";
+    if (o.minValue)
+        m.minValue = o.minValue->empty() ? (asc ? "1" : "-99999999999999999999999999") : *o.minValue;
+    else if (creating)
+        m.minValue = asc ? "1" : "-99999999999999999999999999";
+    if (std::stod(m.minValue) >= std::stod(m.maxValue))
+        throw OraError(4004, "MINVALUE must be less than MAXVALUE", pos);
     if (o.cycle) m.cycle = *o.cycle;
     if (o.order) m.order = *o.order;
     if (o.cache) {

@@ -556,7 +556,8 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
             for (const auto& col : cols) {
                 if (!col.notNull) continue;
                 bool declared = false;
-                for (const auto& c : cons) declared = declared || (c.type == cat::kConNotNull && c.cols.front().first == col.name);
+                for (const auto& c : cons)
+                    declared = declared || (c.type == cat::kConNotNull && c.cols.front().first == col.name);
                 if (!declared) {
                     ConstraintSpec c;
                     c.type = cat::kConNotNull;
@@ -718,11 +719,12 @@ void modifyColumn(SessionContext& s, int64_t objn, const ColumnSpec& col, std::v
     sqlite3* db = s.db();
     cat::TableMeta t = reload(db, objn);
     const cat::ColumnMeta* m = nullptr;
-    for (const auto& c : t.cols) if (c.name == col.name) m = &c;
+    for (const auto& c : t.cols)
+        if (c.name == col.name) m = &c;
     if (!m) throw OraError(904, "invalid column name", col.pos);
     if (col.type.type >= 0) {
-        SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) +
-                            ") FROM " + sqlIdent(t.sqlName));
+        SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) + ") FROM " +
+                            sqlIdent(t.sqlName));
         any.step();
         if (any.i64(1) > 0 && col.type.type != m->type)
             throw OraError(1439, "column to be modified must be empty to change datatype", col.pos);
@@ -824,7 +826,8 @@ void parseDropClause(SessionContext& s, Parser& p, int pos, std::vector<AlterOp>
             sqlite3* db = s.db();
             cat::TableMeta t = reload(db, objn);
             auto c = cat::findConstraint(db, t.ownerId, cname);
-            if (!c || c->tableObjn != objn) throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
+            if (!c || c->tableObjn != objn)
+                throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
             dropConstraint(s, objn, *c, cascade, cpos);
         });
         return;
@@ -864,7 +867,8 @@ void parseRenameClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) 
             sqlite3* db = s.db();
             cat::TableMeta t = reload(db, objn);
             int ic = intColOf(t, from, cpos);
-            for (const auto& c : t.cols) if (c.name == to) throw OraError(957, "duplicate column name", cpos);
+            for (const auto& c : t.cols)
+                if (c.name == to) throw OraError(957, "duplicate column name", cpos);
             cat::renameColumn(db, objn, ic, to);
             rebuildRelatedTriggers(db, objn);
         });
@@ -893,7 +897,8 @@ void parseConstraintStateClause(SessionContext& s, Parser& p, std::vector<AlterO
         sqlite3* db = s.db();
         auto t = reload(db, objn);
         auto c = cat::findConstraint(db, t.ownerId, cname);
-        if (!c || c->tableObjn != objn) throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
+        if (!c || c->tableObjn != objn)
+            throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
         cat::setConstraintEnabled(db, c->conId, enable);
         rebuildRelatedTriggers(db, objn);
     });
@@ -920,13 +925,20 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
     int pos = p.peek().pos;
     auto name = p.qualifiedName();
     std::vector<AlterOp> ops;
-    if (auto op = parsePartitionOperation(s, p)) ops.push_back(std::move(op));
-    else if (p.accept("ADD")) parseAddClause(s, p, ops);
-    else if (p.accept("MODIFY")) parseModifyClause(s, p, ops);
-    else if (p.accept("DROP")) parseDropClause(s, p, pos, ops);
-    else if (p.accept("RENAME")) parseRenameClause(s, p, ops);
-    else if (p.peek().is("ENABLE") || p.peek().is("DISABLE")) parseConstraintStateClause(s, p, ops);
-    else parseStorageClause(s, p, ops);
+    if (auto op = parsePartitionOperation(s, p))
+        ops.push_back(std::move(op));
+    else if (p.accept("ADD"))
+        parseAddClause(s, p, ops);
+    else if (p.accept("MODIFY"))
+        parseModifyClause(s, p, ops);
+    else if (p.accept("DROP"))
+        parseDropClause(s, p, pos, ops);
+    else if (p.accept("RENAME"))
+        parseRenameClause(s, p, ops);
+    else if (p.peek().is("ENABLE") || p.peek().is("DISABLE"))
+        parseConstraintStateClause(s, p, ops);
+    else
+        parseStorageClause(s, p, ops);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtAlter, 26, binds, [&s, name, pos, ops](std::vector<Value>&) {
         precheckTemporaryTable(s, name, pos);

@@ -188,8 +188,10 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         cat::addObjectFlags(db, objn, 2);
     }
     if (k.indexOrganized) {
-        SqlStmt pk(db, "SELECT c.\"NAME\" FROM \"CDEF$\" d JOIN \"CON$\" c ON c.\"CON#\" = d.\"CON#\" "
-                       "WHERE d.\"OBJ#\" = ? AND d.\"TYPE#\" = " + std::to_string(cat::kConPrimaryKey));
+        SqlStmt pk(db,
+                   "SELECT c.\"NAME\" FROM \"CDEF$\" d JOIN \"CON$\" c ON c.\"CON#\" = d.\"CON#\" "
+                   "WHERE d.\"OBJ#\" = ? AND d.\"TYPE#\" = " +
+                       std::to_string(cat::kConPrimaryKey));
         pk.bind(1, objn);
         if (!pk.step()) throw OraError(25175, "no PRIMARY KEY constraint found", table.pos);
         addProperty(64);
