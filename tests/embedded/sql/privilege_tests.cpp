@@ -4,15 +4,11 @@
 
 #include <sqlite3.h>
 
-<<<<<<< HEAD
 #include "case_name.h"
-#include "orvixdb/catalog.h"
-    =======
 #include "catalog/accounts.h"
-    >>>>>>> 2bde1ec (Logon checks and the password hash move to the catalog's accounts file)
 #include "test_session.h"
 
-    using namespace orvixdb;
+using namespace orvixdb;
 using namespace orvixdb::test;
 
 namespace {
