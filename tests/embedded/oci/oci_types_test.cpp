@@ -120,21 +120,23 @@ TEST_P(OciDates, FetchAndBindAsSevenBytes) {
     EXPECT_EQ(conn.value("select to_char(:d, " + model + ") from dual", &binds), c.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CalendarEdges, OciDates,
-    ::testing::Values(DateCase{"4712-01-01 00:00:00 BC", bytes({53, 88, 1, 1, 1, 1, 1})},
-                      DateCase{"0101-06-30 12:00:00 BC", bytes({99, 99, 6, 30, 13, 1, 1})},
-                      DateCase{"0100-03-01 00:00:00 BC", bytes({99, 100, 3, 1, 1, 1, 1})},
-                      DateCase{"0001-12-31 23:59:59 BC", bytes({100, 99, 12, 31, 24, 60, 60})},
-                      DateCase{"0001-01-01 00:00:00 AD", bytes({100, 101, 1, 1, 1, 1, 1})},
-                      DateCase{"1582-10-04 00:00:00 AD", bytes({115, 182, 10, 4, 1, 1, 1})},
-                      DateCase{"1582-10-15 00:00:00 AD", bytes({115, 182, 10, 15, 1, 1, 1})},
-                      DateCase{"1600-02-29 00:00:00 AD", bytes({116, 100, 2, 29, 1, 1, 1})},
-                      DateCase{"1900-02-28 23:00:00 AD", bytes({119, 100, 2, 28, 24, 1, 1})},
-                      DateCase{"1969-12-31 23:59:59 AD", bytes({119, 169, 12, 31, 24, 60, 60})},
-                      DateCase{"1970-01-01 00:00:00 AD", bytes({119, 170, 1, 1, 1, 1, 1})},
-                      DateCase{"2000-02-29 10:30:00 AD", bytes({120, 100, 2, 29, 11, 31, 1})},
-                      DateCase{"9999-12-31 23:59:59 AD", bytes({199, 199, 12, 31, 24, 60, 60})}));
+INSTANTIATE_TEST_SUITE_P(CalendarEdges, OciDates,
+                         ::testing::Values(DateCase{"4712-01-01 00:00:00 BC", bytes({53, 88, 1, 1, 1, 1, 1})},
+                                           DateCase{"0101-06-30 12:00:00 BC", bytes({99, 99, 6, 30, 13, 1, 1})},
+                                           DateCase{"0100-03-01 00:00:00 BC", bytes({99, 100, 3, 1, 1, 1, 1})},
+                                           DateCase{"0001-12-31 23:59:59 BC", bytes({100, 99, 12, 31, 24, 60, 60})},
+                                           DateCase{"0001-01-01 00:00:00 AD", bytes({100, 101, 1, 1, 1, 1, 1})},
+                                           DateCase{"1582-10-04 00:00:00 AD", bytes({115, 182, 10, 4, 1, 1, 1})},
+                                           DateCase{"1582-10-15 00:00:00 AD", bytes({115, 182, 10, 15, 1, 1, 1})},
+                                           DateCase{"1600-02-29 00:00:00 AD", bytes({116, 100, 2, 29, 1, 1, 1})},
+                                           DateCase{"1900-02-28 23:00:00 AD", bytes({119, 100, 2, 28, 24, 1, 1})},
+                                           DateCase{"1969-12-31 23:59:59 AD", bytes({119, 169, 12, 31, 24, 60, 60})},
+                                           DateCase{"1970-01-01 00:00:00 AD", bytes({119, 170, 1, 1, 1, 1, 1})},
+                                           DateCase{"2000-02-29 10:30:00 AD", bytes({120, 100, 2, 29, 11, 31, 1})},
+                                           DateCase{"9999-12-31 23:59:59 AD", bytes({199, 199, 12, 31, 24, 60, 60})}),
+                         [](const ::testing::TestParamInfo<DateCase>& c) {
+                             return testnames::caseName(c.index, c.param.text);
+                         });
 
 TEST_F(OciTypes, DateBytesThatAreNoDate) {
     struct {
