@@ -11,6 +11,7 @@
 #include "base_tables.h"
 #include "bootstrap.h"
 #include "dictionary.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/types.h"
 #include "privileges.h"
@@ -268,7 +269,7 @@ void addMissingBaseTables(sqlite3* db) {
                   "SELECT o.\"OBJ#\", (SELECT MAX(c.\"COL#\") FROM \"COL$\" c WHERE c.\"OBJ#\" = o.\"OBJ#\") "
                   "FROM \"OBJ$\" o WHERE o.\"OWNER#\" = 0 AND o.\"NAME\" = ? AND o.\"TYPE#\" = 2");
         o.bind(1, t.name);
-        if (!o.step()) throw OraError(600, "internal error code, arguments: [base table " + t.name + " not in OBJ$]");
+        if (!o.step()) throw oraError(600, std::string("base table ") + t.name + " not in OBJ$");
         int64_t objn = o.i64(0);
         int colNo = static_cast<int>(o.i64(1));
         for (const auto& c : t.cols) {

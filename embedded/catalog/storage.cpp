@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/types.h"
 #include "privileges.h"
@@ -45,7 +46,7 @@ void resizeDataFile(sqlite3* db, int64_t file, int64_t blocks) {
         SqlStmt used(db, "SELECT IFNULL(MAX(\"BLOCK#\" + \"LENGTH\" - 1), 1) FROM \"UET$\" WHERE \"FILE#\" = ?");
         used.bind(1, file);
         used.step();
-        if (used.i64(0) > blocks) throw OraError(3297, "file contains used data beyond requested RESIZE value");
+        if (used.i64(0) > blocks) throw oraError(3297);
         SqlStmt del(db, "DELETE FROM \"FET$\" WHERE \"FILE#\" = ? AND \"BLOCK#\" > ?");
         del.bind(1, file).bind(2, blocks);
         del.run();
@@ -106,8 +107,8 @@ void checkWritable(sqlite3* db, int64_t dataObj) {
     s.bind(1, dataObj);
     if (!s.step()) return;
     std::string file = std::to_string(s.i64(1));
-    if (s.i64(0) == 2 || !s.isNull(2)) throw OraError(376, "file " + file + " cannot be read at this time");
-    if (s.i64(0) == 4) throw OraError(372, "file " + file + " cannot be modified at this time");
+    if (s.i64(0) == 2 || !s.isNull(2)) throw oraError(376, file);
+    if (s.i64(0) == 4) throw oraError(372, file);
 }
 
 namespace {
@@ -117,10 +118,8 @@ void checkAllocatable(sqlite3* db, int64_t ts) {
     SqlStmt s(db, "SELECT \"NAME\", \"ONLINE$\" FROM \"TS$\" WHERE \"TS#\" = ?");
     s.bind(1, ts);
     if (!s.step()) return;
-    if (s.i64(1) == 4)
-        throw OraError(1647, "tablespace '" + s.text(0) + "' is read only, cannot allocate space in it");
-    if (s.i64(1) == 2)
-        throw OraError(1542, "tablespace '" + s.text(0) + "' is offline, cannot allocate space in it");
+    if (s.i64(1) == 4) throw oraError(1647, s.text(0));
+    if (s.i64(1) == 2) throw oraError(1542, s.text(0));
 }
 
 struct Segment {
@@ -131,7 +130,7 @@ Segment loadSegment(sqlite3* db, int64_t dataObj) {
     SqlStmt s(db, "SELECT \"FILE#\", \"BLOCK#\", \"TS#\", \"TYPE#\", \"BLOCKS\", \"EXTENTS\", \"MINEXTS\", \"MAXEXTS\", "
                   "\"EXTSIZE\", \"EXTPCT\", \"INIEXTS\", \"USER#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
     s.bind(1, dataObj);
-    if (!s.step()) throw OraError(600, "internal error code, arguments: [segment], [" + std::to_string(dataObj) + "]");
+    if (!s.step()) throw oraError(600, "segment", std::to_string(dataObj));
     return {s.i64(0), s.i64(1), s.i64(2), s.i64(3), s.i64(4), s.i64(5), s.i64(6), s.i64(7), s.i64(8), s.i64(9), s.i64(10),
             s.i64(11)};
 }
@@ -156,14 +155,13 @@ void checkQuota(sqlite3* db, int64_t ownerId, int64_t ts, int64_t moreBlocks) {
     if (Rights(db, ownerId).has("UNLIMITED TABLESPACE")) return;
     SqlStmt q(db, "SELECT \"MAXBLOCKS\" FROM \"TSQ$\" WHERE \"TS#\" = ? AND \"USER#\" = ?");
     q.bind(1, ts).bind(2, ownerId);
-    if (!q.step()) throw OraError(1950, "no privileges on tablespace '" + tablespaceName(db, ts) + "'");
+    if (!q.step()) throw oraError(1950, tablespaceName(db, ts));
     int64_t max = q.i64(0);
     if (max < 0) return;
     SqlStmt u(db, "SELECT IFNULL(SUM(\"BLOCKS\"), 0) FROM \"SEG$\" WHERE \"USER#\" = ? AND \"TS#\" = ?");
     u.bind(1, ownerId).bind(2, ts);
     u.step();
-    if (u.i64(0) + moreBlocks > max)
-        throw OraError(1536, "space quota exceeded for tablespace '" + tablespaceName(db, ts) + "'");
+    if (u.i64(0) + moreBlocks > max) throw oraError(1536, tablespaceName(db, ts));
 }
 
 // Takes `blocks` contiguous blocks from the tablespace's free extents,
@@ -254,16 +252,16 @@ int64_t extentBlocks(int64_t k, int64_t initial, int64_t next, int64_t pct) {
 
 void addExtent(sqlite3* db, int64_t dataObj, Segment& seg, int64_t blocks, int64_t nextSize) {
     if (seg.extents >= seg.maxExts)
-        throw OraError(1631, "max # extents (" + std::to_string(seg.maxExts) + ") reached in " +
-                                 (seg.type == 6 ? "index " : "table ") + segmentLabel(db, dataObj));
+        throw oraError(1631, std::to_string(seg.maxExts), (seg.type == 6 ? "index " : "table "),
+                       segmentLabel(db, dataObj));
     checkQuota(db, seg.owner, seg.ts, blocks);
     int64_t file = 0, block = 0;
     if (!takeFreeBlocks(db, seg.ts, blocks, file, block)) {
-        if (seg.extents == 0)
-            throw OraError(1658, "unable to create INITIAL extent for segment in tablespace " + tablespaceName(db, seg.ts));
-        throw OraError(seg.type == 6 ? 1654 : 1653,
-                       std::string("unable to extend ") + (seg.type == 6 ? "index " : "table ") + segmentLabel(db, dataObj) +
-                           " by " + std::to_string(blocks) + " in tablespace " + tablespaceName(db, seg.ts));
+        if (seg.extents == 0) throw oraError(1658, tablespaceName(db, seg.ts));
+        const std::string label = segmentLabel(db, dataObj), size = std::to_string(blocks);
+        const std::string ts = tablespaceName(db, seg.ts);
+        if (seg.type == 6) throw oraError(1654, label, size, ts);
+        throw oraError(1653, label, size, ts);
     }
     if (seg.extents == 0) { seg.file = file; seg.block = block; }
     SqlStmt u(db, "INSERT INTO \"UET$\" VALUES (?, ?, ?, ?, ?, ?, ?)");

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "orvixdb/errors.h"
+
 namespace orvixdb {
 
 OraError sqliteErrorToOra(const std::string& message) {
@@ -12,13 +14,13 @@ OraError sqliteErrorToOra(const std::string& message) {
         if (!text.empty() && text[0] == ' ') text.erase(0, 1);
         return OraError(code, text);
     }
-    return OraError(600, "internal error code, arguments: [sqlite], [" + message + "]");
+    return oraError(600, "sqlite", message);
 }
 
 void throwSqliteError(sqlite3* db, int rc, std::string_view context) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (rc == SQLITE_INTERRUPT) throw OraError(1013, "user requested cancel of current operation");
-    if (rc == SQLITE_FULL) throw OraError(1653, "unable to extend table: disk full");
+    if (rc == SQLITE_INTERRUPT) throw oraError(1013);
+    if (rc == SQLITE_FULL) throw oraError(1653);
     if (!context.empty() && msg.find("ORA-") == std::string::npos) msg += " [" + std::string(context) + "]";
     throw sqliteErrorToOra(msg);
 }
@@ -29,7 +31,7 @@ void execSql(sqlite3* db, const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        if (rc == SQLITE_INTERRUPT) throw OraError(1013, "user requested cancel of current operation");
+        if (rc == SQLITE_INTERRUPT) throw oraError(1013);
         if (msg.find("ORA-") == std::string::npos) msg += " [" + sql.substr(0, 200) + "]";
         throw sqliteErrorToOra(msg);
     }

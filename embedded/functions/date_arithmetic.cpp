@@ -6,6 +6,7 @@
 
 #include "internal.h"
 #include "orvixdb/calendar.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/text.h"
 
@@ -21,7 +22,7 @@ void checkDateRange(int64_t secs) {
     // -4712-01-01 .. 9999-12-31 23:59:59
     static const int64_t lo = daysFromCivil(-4712, 1, 1) * 86400;
     static const int64_t hi = daysFromCivil(9999, 12, 31) * 86400 + 86399;
-    if (secs < lo || secs > hi) throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (secs < lo || secs > hi) throw oraError(1841);
 }
 
 int64_t addMonths(int64_t secs, int64_t months) {
@@ -31,7 +32,7 @@ int64_t addMonths(int64_t secs, int64_t months) {
     int64_t total = toAstro(y) * 12 + (m - 1) + months;
     int64_t ny = floorDiv(total, 12);
     int nm = int(total - ny * 12) + 1;
-    if (ny < -4712 || ny > 9999) throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (ny < -4712 || ny > 9999) throw oraError(1841);
     int year = fromAstro(ny);
     int last = daysInMonth(year, nm);
     int nd = (wasLast || d > last) ? last : d;
@@ -69,7 +70,7 @@ static int matchDayName(const std::string& name) {
             std::string full = kDayNames[i];
             if (n.size() <= full.size() && full.compare(0, n.size(), n) == 0) return i;
         }
-    throw OraError(1846, "not a valid day of the week");
+    throw oraError(1846);
 }
 
 int64_t nextDay(int64_t secs, const std::string& dayName) {
@@ -104,7 +105,7 @@ Unit unitFor(const std::string& fmt) {
     if (f == "DAY" || f == "DY" || f == "D") return Unit::WeekDay;
     if (f == "HH" || f == "HH12" || f == "HH24") return Unit::Hour;
     if (f == "MI") return Unit::Minute;
-    throw OraError(1899, "bad precision specifier");
+    throw oraError(1899);
 }
 
 int64_t isoYearStart(int year) {

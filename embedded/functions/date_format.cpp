@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "internal.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 
 namespace orvixdb::fn {
@@ -89,7 +90,7 @@ std::string applyCasing(const std::string& upper, Casing c) {
     return s;
 }
 
-OraError notRecognized() { return OraError(1821, "date format not recognized"); }
+OraError notRecognized() { return oraError(1821); }
 
 std::vector<Token> tokenize(const std::string& model) {
     std::vector<Token> out;
@@ -364,7 +365,7 @@ struct DateParser {
 
     void once(E k) {
         for (E s : seen)
-            if (s == k) throw OraError(1810, "format code appears twice");
+            if (s == k) throw oraError(1810);
         seen.push_back(k);
     }
 
@@ -382,9 +383,8 @@ struct DateParser {
             v = v * 10 + (in[pos] - '0');
             ++pos;
         }
-        if (pos == start) throw OraError(1858, "a non-numeric character was found where a numeric was expected");
-        if (t.fx && !t.fm && int(pos - start) != maxDigits)
-            throw OraError(1862, "the numeric value does not match the length of the format item");
+        if (pos == start) throw oraError(1858);
+        if (t.fx && !t.fm && int(pos - start) != maxDigits) throw oraError(1862);
         lastDigits = int(pos - start);
         return neg ? -v : v;
     }
@@ -437,7 +437,7 @@ struct DateParser {
     void literal(const Token& t) {
         if (t.fx || t.kind == E::Quoted) {
             if (t.kind == E::Quoted && !t.fx) skipBlanks();
-            if (!matchText(t.text)) throw OraError(1861, "literal does not match format string");
+            if (!matchText(t.text)) throw oraError(1861);
             return;
         }
         // Without FX any run of punctuation and blanks matches a run of separators.
@@ -445,7 +445,7 @@ struct DateParser {
         while (pos < in.size() && !std::isalnum((unsigned char)in[pos]) && (unsigned char)in[pos] < 0x80) ++pos;
         // Separators may be left out before digits ("20000229" for YYYY-MM-DD) and before names.
         if (pos == start && pos < in.size() && !std::isdigit((unsigned char)in[pos]) && !nextIsText())
-            throw OraError(1861, "literal does not match format string");
+            throw oraError(1861);
     }
 
     void element(const Token& t) {
@@ -476,7 +476,7 @@ struct DateParser {
             }
             if (v == 0 && (t.kind == E::YYYY || t.kind == E::SYYYY || t.kind == E::YCommaYYY ||
                            ((t.kind == E::RRRR) && lastDigits > 2)))
-                throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+                throw oraError(1841);
             year = int(v);
             if ((t.kind == E::YY && lastDigits <= 2)) twoDigitYear = true;
             if ((t.kind == E::RR || t.kind == E::RRRR) && lastDigits <= 2) rrYear = true;
@@ -488,12 +488,12 @@ struct DateParser {
             once(E::MM);
             if (!t.fx && pos < in.size() && std::isalpha((unsigned char)in[pos])) {
                 int m = word(kMonthNames, 12, true, true);
-                if (m < 0) throw OraError(1843, "not a valid month");
+                if (m < 0) throw oraError(1843);
                 month = m + 1;
                 return;
             }
             int64_t v = number(t, 2);
-            if (v < 1 || v > 12) throw OraError(1843, "not a valid month");
+            if (v < 1 || v > 12) throw oraError(1843);
             month = int(v);
             return;
         }
@@ -502,7 +502,7 @@ struct DateParser {
             if (!t.fx) skipBlanks();
             bool full = t.kind == E::MONTH || !t.fx, abbrev = t.kind == E::MON || !t.fx;
             int m = word(kMonthNames, 12, full, abbrev);
-            if (m < 0) throw OraError(1843, "not a valid month");
+            if (m < 0) throw oraError(1843);
             month = m + 1;
             return;
         }
@@ -516,44 +516,44 @@ struct DateParser {
                     month = val[i];
                     return;
                 }
-            throw OraError(1843, "not a valid month");
+            throw oraError(1843);
         }
         case E::DD: {
             once(E::DD);
             int64_t v = number(t, 2);
-            if (v < 1 || v > 31) throw OraError(1847, "day of month must be between 1 and last day of month");
+            if (v < 1 || v > 31) throw oraError(1847);
             day = int(v);
             return;
         }
         case E::DDD: {
             once(E::DDD);
             int64_t v = number(t, 3);
-            if (v < 1 || v > 366) throw OraError(1848, "day of year must be between 1 and 365 (366 for leap year)");
+            if (v < 1 || v > 366) throw oraError(1848);
             dayOfYear = int(v);
             return;
         }
         case E::D: {
             int64_t v = number(t, 1);
-            if (v < 1 || v > 7) throw OraError(1846, "not a valid day of the week");
+            if (v < 1 || v > 7) throw oraError(1846);
             return;
         }
         case E::DAY: case E::DY: {
             if (!t.fx) skipBlanks();
             int d = word(kDayNames, 7, t.kind == E::DAY || !t.fx, t.kind == E::DY || !t.fx);
-            if (d < 0) throw OraError(1846, "not a valid day of the week");
+            if (d < 0) throw oraError(1846);
             return;
         }
         case E::J: {
             once(E::J);
             int64_t v = number(t, 7);
-            if (v < 1 || v > 5373484) throw OraError(1854, "julian date must be between 1 and 5373484");
+            if (v < 1 || v > 5373484) throw oraError(1854);
             julian = v;
             return;
         }
         case E::HH: case E::HH12: {
             once(E::HH24);
             int64_t v = number(t, 2);
-            if (v < 1 || v > 12) throw OraError(1849, "hour must be between 1 and 12");
+            if (v < 1 || v > 12) throw oraError(1849);
             hour = int(v);
             hour12 = true;
             return;
@@ -561,28 +561,28 @@ struct DateParser {
         case E::HH24: {
             once(E::HH24);
             int64_t v = number(t, 2);
-            if (v > 23) throw OraError(1850, "hour must be between 0 and 23");
+            if (v > 23) throw oraError(1850);
             hour = int(v);
             return;
         }
         case E::MI: {
             once(E::MI);
             int64_t v = number(t, 2);
-            if (v > 59) throw OraError(1851, "minutes must be between 0 and 59");
+            if (v > 59) throw oraError(1851);
             minute = int(v);
             return;
         }
         case E::SS: {
             once(E::SS);
             int64_t v = number(t, 2);
-            if (v > 59) throw OraError(1852, "seconds must be between 0 and 59");
+            if (v > 59) throw oraError(1852);
             second = int(v);
             return;
         }
         case E::SSSSS: {
             once(E::SSSSS);
             int64_t v = number(t, 5);
-            if (v > 86399) throw OraError(1853, "seconds in day must be between 0 and 86399");
+            if (v > 86399) throw oraError(1853);
             secondsOfDay = int(v);
             return;
         }
@@ -591,7 +591,8 @@ struct DateParser {
             if (!t.fx) skipBlanks();
             if (matchText("AM") || matchText("A.M.")) pm = false;
             else if (matchText("PM") || matchText("P.M.")) pm = true;
-            else throw OraError(1855, "AM/A.M. or PM/P.M. required");
+            else
+                throw oraError(1855);
             meridian = true;
             return;
         }
@@ -600,11 +601,11 @@ struct DateParser {
             if (!t.fx) skipBlanks();
             if (matchText("AD") || matchText("A.D.")) bc = false;
             else if (matchText("BC") || matchText("B.C.")) bc = true;
-            else throw OraError(1856, "BC/B.C. or AD/A.D. required");
+            else
+                throw oraError(1856);
             return;
         }
-        default:
-            throw OraError(1820, "format code cannot appear in date input format");
+        default: throw oraError(1820);
         }
     }
 };
@@ -620,7 +621,7 @@ int64_t parseDate(const std::string& text, const std::string& model) {
         p.element(toks[k]);
     }
     while (p.pos < text.size() && text[p.pos] == ' ') ++p.pos;
-    if (p.pos < text.size()) throw OraError(1830, "date format picture ends before converting entire input string");
+    if (p.pos < text.size()) throw oraError(1830);
 
     // The current year and month stand in for those the input does not give.
     int cy = 2000, cm = 1, cd, ch, cmi, cs;
@@ -630,10 +631,10 @@ int64_t parseDate(const std::string& text, const std::string& model) {
         // J fixes the whole date; other date fields given with it must agree.
         int y, m, d, hh, mi, ss;
         dateToParts((p.julian - 2440588) * 86400, y, m, d, hh, mi, ss);
-        if (p.year >= 0 && p.year != (y < 0 ? -y : y)) throw OraError(1831, "year conflicts with Julian date");
-        if (p.dayOfYear >= 0) throw OraError(1832, "day of year conflicts with Julian date");
-        if (p.month >= 0 && p.month != m) throw OraError(1833, "month conflicts with Julian date");
-        if (p.day >= 0 && p.day != d) throw OraError(1834, "day of month conflicts with Julian date");
+        if (p.year >= 0 && p.year != (y < 0 ? -y : y)) throw oraError(1831);
+        if (p.dayOfYear >= 0) throw oraError(1832);
+        if (p.month >= 0 && p.month != m) throw oraError(1833);
+        if (p.day >= 0 && p.day != d) throw oraError(1834);
         p.year = y < 0 ? -y : y;
         p.bc = y < 0;
         p.month = m;
@@ -654,34 +655,33 @@ int64_t parseDate(const std::string& text, const std::string& model) {
             year = cy / 10 * 10 + year;
         }
         if (p.bc) year = -year;
-        if (year == 0 || year < -4712 || year > 9999)
-            throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+        if (year == 0 || year < -4712 || year > 9999) throw oraError(1841);
     }
     int month = p.month >= 0 ? p.month : cm;
     int day = p.day >= 0 ? p.day : 1;
     if (p.dayOfYear >= 0) {
         int len = isLeapYear(year) ? 366 : 365;
-        if (p.dayOfYear > len) throw OraError(1848, "day of year must be between 1 and 365 (366 for leap year)");
+        if (p.dayOfYear > len) throw oraError(1848);
         int64_t days = daysFromCivil(year, 1, 1) + p.dayOfYear - 1;
         int y, m, d;
         civilFromDays(days, y, m, d);
-        if (p.month >= 0 && p.month != m) throw OraError(1833, "month conflicts with Julian date");
-        if (p.day >= 0 && p.day != d) throw OraError(1834, "day of month conflicts with Julian date");
+        if (p.month >= 0 && p.month != m) throw oraError(1833);
+        if (p.day >= 0 && p.day != d) throw oraError(1834);
         month = m;
         day = d;
     }
-    if (day > daysInMonth(year, month)) throw OraError(1839, "date not valid for month specified");
+    if (day > daysInMonth(year, month)) throw oraError(1839);
 
     int hour = p.hour >= 0 ? p.hour : 0;
-    if (p.meridian && p.hour >= 0 && !p.hour12) throw OraError(1818, "'HH24' precludes use of meridian indicator");
+    if (p.meridian && p.hour >= 0 && !p.hour12) throw oraError(1818);
     if (p.hour12) hour = p.hour % 12 + (p.pm ? 12 : 0);
     int minute = p.minute >= 0 ? p.minute : 0;
     int second = p.second >= 0 ? p.second : 0;
     if (p.secondsOfDay >= 0) {
         int h = p.secondsOfDay / 3600, mi = p.secondsOfDay / 60 % 60, s = p.secondsOfDay % 60;
-        if (p.hour >= 0 && hour != h) throw OraError(1836, "hour conflicts with seconds in day");
-        if (p.minute >= 0 && minute != mi) throw OraError(1837, "minutes of hour conflicts with seconds in day");
-        if (p.second >= 0 && second != s) throw OraError(1838, "seconds of minute conflicts with seconds in day");
+        if (p.hour >= 0 && hour != h) throw oraError(1836);
+        if (p.minute >= 0 && minute != mi) throw oraError(1837);
+        if (p.second >= 0 && second != s) throw oraError(1838);
         hour = h;
         minute = mi;
         second = s;

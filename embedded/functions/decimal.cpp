@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "internal.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 
 namespace orvixdb::fn {
@@ -159,9 +160,7 @@ bool Decimal::toInt64(int64_t& out) const {
     return true;
 }
 
-OraError argumentOutOfRange(double v) {
-    return OraError(1428, "argument '" + numberToText(v) + "' is out of range");
-}
+OraError argumentOutOfRange(double v) { return oraError(1428, numberToText(v)); }
 
 }  // namespace orvixdb::fn
 

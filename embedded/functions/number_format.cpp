@@ -6,13 +6,14 @@
 
 #include "internal.h"
 #include "number_format.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 
 namespace orvixdb::fn {
 namespace {
 
-OraError badModel() { return OraError(1481, "invalid number format model"); }
-OraError invalidNumber() { return OraError(1722, "invalid number"); }
+OraError badModel() { return oraError(1481); }
+OraError invalidNumber() { return oraError(1722); }
 
 struct NumModel {
     enum Sign { Default, SLead, STrail, MI, PR };
@@ -236,7 +237,7 @@ std::string applySign(const NumModel& m, bool neg, const std::string& body) {
 
 NumberNls parseNumberNls(const std::string& text) {
     NumberNls nls;
-    OraError bad(12702, "invalid NLS parameter string used in SQL function");
+    OraError bad = oraError(12702);
     size_t i = 0;
     auto skip = [&] { while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n')) ++i; };
     while (true) {
@@ -502,7 +503,7 @@ double parseNumber(const std::string& text, const std::string& model) {
     double v = 0;
     bool isInt = false;
     int64_t iv = 0;
-    if (!textToNumber(clean, v, isInt, iv)) throw OraError(1722, "invalid number");
+    if (!textToNumber(clean, v, isInt, iv)) throw oraError(1722);
     return v;
 }
 

@@ -11,6 +11,7 @@
 
 #include "internal.h"
 #include "number_format.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 
 namespace orvixdb {
@@ -32,7 +33,7 @@ bool isNumeric(sqlite3_value* v) {
     return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
 }
 
-OraError invalidNumber() { return OraError(1722, "invalid number"); }
+OraError invalidNumber() { return oraError(1722); }
 
 // A NUMBER argument: exact when it is an integer.
 struct Num {
@@ -140,7 +141,7 @@ void resultValue(sqlite3_context* c, sqlite3_value* v) {
 
 void resultDouble(sqlite3_context* c, double d) {
     // NUMBER holds magnitudes below 1E126; smaller than 1E-130 is zero.
-    if (!std::isfinite(d) || std::fabs(d) >= 1e126) throw OraError(1426, "numeric overflow");
+    if (!std::isfinite(d) || std::fabs(d) >= 1e126) throw oraError(1426);
     if (std::fabs(d) < 1e-130) d = 0;  // also no negative zero
     Num n = numFromDouble(d);
     if (n.isInt) sqlite3_result_int64(c, n.i);
@@ -167,8 +168,8 @@ void resultDate(sqlite3_context* c, int64_t secs) {
 double clean15(double d) { return std::isfinite(d) ? Decimal::fromDouble(d).toDouble() : d; }
 
 void checkArgs(int argc, int lo, int hi) {
-    if (argc < lo) throw OraError(938, "not enough arguments for function");
-    if (argc > hi) throw OraError(939, "too many arguments for function");
+    if (argc < lo) throw oraError(938);
+    if (argc > hi) throw oraError(939);
 }
 
 bool anyNull(int argc, sqlite3_value** v) {
@@ -484,16 +485,16 @@ void fTrim(sqlite3_context* c, int argc, sqlite3_value** v) {
         modev = v[1];
         chv = argc == 3 ? v[2] : nullptr;
     } else {
-        if (argc != 3) throw OraError(938, "not enough arguments for function");
+        if (argc != 3) throw oraError(938);
         modev = v[0];
         chv = v[1];
         sv = v[2];
     }
-    if (!isTrimMode(modev)) throw OraError(907, "missing right parenthesis");
+    if (!isTrimMode(modev)) throw oraError(907);
     std::string mode = upperAscii(textOf(modev));
     if ((chv && isNull(chv)) || isNull(sv)) return sqlite3_result_null(c);
     std::string ch = chv ? textOf(chv) : " ";
-    if (chars(ch).size() != 1) throw OraError(30001, "trim set should have only one character");
+    if (chars(ch).size() != 1) throw oraError(30001);
     bool leading = mode != "TRAILING";
     bool trailing = mode != "LEADING";
     resultText(c, trimSet(textOf(sv), ch, leading, trailing));
@@ -690,7 +691,7 @@ void fRawToHex(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (sqlite3_value_type(v[0]) == SQLITE_BLOB) return resultText(c, textOf(v[0]));
     std::string s = textOf(v[0]);  // text given for a RAW is already hex
     for (char ch : s)
-        if (!std::isxdigit(static_cast<unsigned char>(ch))) throw OraError(1465, "invalid hex number");
+        if (!std::isxdigit(static_cast<unsigned char>(ch))) throw oraError(1465);
     resultText(c, upperAscii(s));
 }
 
@@ -698,7 +699,7 @@ void fHexToRaw(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 1, 1);
     if (isNull(v[0])) return sqlite3_result_null(c);
     std::string out;
-    if (!hexBytes(textOf(v[0]), out)) throw OraError(1465, "invalid hex number");
+    if (!hexBytes(textOf(v[0]), out)) throw oraError(1465);
     sqlite3_result_blob(c, out.data(), int(out.size()), SQLITE_TRANSIENT);
 }
 
@@ -861,7 +862,7 @@ void fAddMonths(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 2, 2);
     if (anyNull(argc, v)) return sqlite3_result_null(c);
     int64_t months = intOf(v[1]);
-    if (months > 200000 || months < -200000) throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (months > 200000 || months < -200000) throw oraError(1841);
     resultDate(c, fn::addMonths(dateOf(c, v[0]), months));
 }
 
@@ -906,7 +907,7 @@ void fDateAdd(sqlite3_context* c, int argc, sqlite3_value** v) {
     int64_t d = dateOf(c, v[0]);
     Num n = numOf(v[1]);
     double secs = n.isInt ? double(n.i) * 86400.0 : n.d * 86400.0;
-    if (std::fabs(secs) > 1e12) throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
+    if (std::fabs(secs) > 1e12) throw oraError(1841);
     int64_t add = n.isInt ? n.i * 86400 : std::llround(secs);
     resultDate(c, d + add);
 }
@@ -932,7 +933,7 @@ void fDiv(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 2, 2);
     if (anyNull(argc, v)) return sqlite3_result_null(c);
     Num a = numOf(v[0]), b = numOf(v[1]);
-    if (b.isZero()) throw OraError(1476, "divisor is equal to zero");
+    if (b.isZero()) throw oraError(1476);
     if (a.isInt && b.isInt && !(a.i == INT64_MIN && b.i == -1) && a.i % b.i == 0)
         return sqlite3_result_int64(c, a.i / b.i);
     resultDouble(c, a.asDouble() / b.asDouble());
@@ -995,8 +996,7 @@ LikePattern compileLike(const std::vector<uint32_t>& pc, uint32_t esc) {
     };
     for (size_t k = 0; k < pc.size(); ++k) {
         if (esc && pc[k] == esc) {
-            if (k + 1 >= pc.size() || !(pc[k + 1] == '%' || pc[k + 1] == '_' || pc[k + 1] == esc))
-                throw OraError(1424, "missing or illegal character following the escape character");
+            if (k + 1 >= pc.size() || !(pc[k + 1] == '%' || pc[k + 1] == '_' || pc[k + 1] == esc)) throw oraError(1424);
             add(LikePattern::Lit, pc[++k]);
         } else if (pc[k] == '%') {
             if (p.kind.empty() || p.kind.back() != LikePattern::Any) add(LikePattern::Any, 0);
@@ -1015,7 +1015,7 @@ void fLike(sqlite3_context* c, int argc, sqlite3_value** v) {
     uint32_t esc = 0;
     if (argc == 3) {
         std::vector<uint32_t> e = charCodes(v[2]);
-        if (e.size() != 1) throw OraError(1425, "escape character must be character string of length 1");
+        if (e.size() != 1) throw oraError(1425);
         esc = e[0];
     }
     // A constant pattern is compiled once per statement.
@@ -1048,11 +1048,10 @@ void fFitNumber(sqlite3_context* c, int argc, sqlite3_value** v) {
                                           10000000000000000LL, 100000000000000000LL, 1000000000000000000LL};
         int64_t limit = p - s < 0 ? 0 : pow10[p - s];
         if (n.i == 0 || (n.i > -limit && n.i < limit)) return sqlite3_result_int64(c, n.i);
-        throw OraError(1438, "value larger than specified precision allowed for this column");
+        throw oraError(1438);
     }
     Decimal d = n.dec().rounded(int(s));
-    if (!d.isZero() && d.exp > p - s)
-        throw OraError(1438, "value larger than specified precision allowed for this column");
+    if (!d.isZero() && d.exp > p - s) throw oraError(1438);
     resultDecimal(c, d);
 }
 
@@ -1060,13 +1059,11 @@ void fFitVarchar(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 2, 2);
     if (isNull(v[0])) return sqlite3_result_null(c);
     if (sqlite3_value_type(v[0]) == SQLITE_TEXT) {  // text passes through without a copy
-        if (!isNull(v[1]) && int64_t(sqlite3_value_bytes(v[0])) > intOf(v[1]))
-            throw OraError(1401, "inserted value too large for column");
+        if (!isNull(v[1]) && int64_t(sqlite3_value_bytes(v[0])) > intOf(v[1])) throw oraError(1401);
         return sqlite3_result_value(c, v[0]);
     }
     std::string s = textOf(v[0]);
-    if (!isNull(v[1]) && int64_t(s.size()) > intOf(v[1]))
-        throw OraError(1401, "inserted value too large for column");
+    if (!isNull(v[1]) && int64_t(s.size()) > intOf(v[1])) throw oraError(1401);
     resultText(c, s);
 }
 
@@ -1075,7 +1072,7 @@ void fFitChar(sqlite3_context* c, int argc, sqlite3_value** v) {
     if (isNull(v[0])) return sqlite3_result_null(c);
     std::string s = textOf(v[0]);
     int64_t n = isNull(v[1]) ? 1 : intOf(v[1]);
-    if (int64_t(s.size()) > n) throw OraError(1401, "inserted value too large for column");
+    if (int64_t(s.size()) > n) throw oraError(1401);
     s.append(size_t(n - int64_t(s.size())), ' ');
     resultText(c, s);
 }
@@ -1098,7 +1095,7 @@ void fUid(sqlite3_context* c, int argc, sqlite3_value**) {
 
 void fUserenv(sqlite3_context* c, int argc, sqlite3_value** v) {
     checkArgs(argc, 1, 1);
-    if (isNull(v[0])) throw OraError(2003, "invalid USERENV parameter");
+    if (isNull(v[0])) throw oraError(2003);
     const FunctionEnvironment* env = envOf(c);
     std::string p = upperAscii(textOf(v[0]));
     // Oracle 8i's parameters, and the session names the server also answers.
@@ -1107,7 +1104,7 @@ void fUserenv(sqlite3_context* c, int argc, sqlite3_value** v) {
                                         "CURRENT_SCHEMA", "SESSION_USER", "CURRENT_USER"};
     bool ok = false;
     for (const char* k : known) ok = ok || p == k;
-    if (!ok) throw OraError(2003, "invalid USERENV parameter");
+    if (!ok) throw oraError(2003);
     if (!env) return sqlite3_result_null(c);
     std::string value = env->userenv(p);
     if (p == "ENTRYID" || p == "INSTANCE" || p == "SESSIONID") {  // these are NUMBERs

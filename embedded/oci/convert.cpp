@@ -9,6 +9,7 @@
 
 #include "handles.h"
 #include "orvixdb/calendar.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/rowid.h"
 #include "orvixdb/text.h"
@@ -267,9 +268,7 @@ void store(char* p, T v) {
     if (p) std::memcpy(p, &v, sizeof v);
 }
 
-OraError inconsistent(const char* expected, const char* got) {
-    return OraError(932, std::string("inconsistent datatypes: expected ") + expected + " got " + got);
-}
+OraError inconsistent(const char* expected, const char* got) { return oraError(932, expected, got); }
 
 const char* kindName(const Value& v) {
     switch (v.kind) {
@@ -284,12 +283,12 @@ int64_t integerOf(const Value& v) {
     switch (v.kind) {
         case Value::Int: return v.i;
         case Value::Real:
-            if (!(std::fabs(v.r) < 9.2e18)) throw OraError(1455, "converting column overflows integer datatype");
+            if (!(std::fabs(v.r) < 9.2e18)) throw oraError(1455);
             return static_cast<int64_t>(v.r);  // OCI drops the fraction
         case Value::Text: {
             Value n;
-            if (!parseNumberValue(v.s, n)) throw OraError(1722, "invalid number");
-            if (n.kind == Value::Text) throw OraError(1455, "converting column overflows integer datatype");
+            if (!parseNumberValue(v.s, n)) throw oraError(1722);
+            if (n.kind == Value::Text) throw oraError(1455);
             return integerOf(n);
         }
         default: throw inconsistent("NUMBER", kindName(v));
@@ -302,7 +301,7 @@ double doubleOf(const Value& v) {
         case Value::Real: return v.r;
         case Value::Text: {
             Value n;
-            if (!parseNumberValue(v.s, n)) throw OraError(1722, "invalid number");
+            if (!parseNumberValue(v.s, n)) throw oraError(1722);
             return n.kind == Value::Text ? std::strtod(n.s.c_str(), nullptr) : doubleOf(n);
         }
         default: throw inconsistent("NUMBER", kindName(v));
@@ -391,9 +390,8 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
             bool fits = (cap == 1 && x >= INT8_MIN && x <= INT8_MAX) || (cap == 2 && x >= INT16_MIN && x <= INT16_MAX) ||
                         (cap == 4 && x >= INT32_MIN && x <= INT32_MAX) || cap == 8;
             if (cap != 1 && cap != 2 && cap != 4 && cap != 8)
-                throw OraError(3115, "unsupported network datatype or representation (integer of " +
-                                         std::to_string(cap) + " bytes)");
-            if (!fits) throw OraError(1455, "converting column overflows integer datatype");
+                throw oraError(3115, std::string("integer of ") + std::to_string(cap) + " bytes");
+            if (!fits) throw oraError(1455);
             if (cap == 1) store<int8_t>(buf, static_cast<int8_t>(x));
             if (cap == 2) store<int16_t>(buf, static_cast<int16_t>(x));
             if (cap == 4) store<int32_t>(buf, static_cast<int32_t>(x));
@@ -404,12 +402,13 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
         case SQLT_UIN: {
             int64_t x = integerOf(v);
             if (x < 0 || (cap == 1 && x > UINT8_MAX) || (cap == 2 && x > UINT16_MAX) || (cap == 4 && x > UINT32_MAX))
-                throw OraError(1455, "converting column overflows integer datatype");
+                throw oraError(1455);
             if (cap == 1) store<uint8_t>(buf, static_cast<uint8_t>(x));
             else if (cap == 2) store<uint16_t>(buf, static_cast<uint16_t>(x));
             else if (cap == 4) store<uint32_t>(buf, static_cast<uint32_t>(x));
             else if (cap == 8) store<uint64_t>(buf, static_cast<uint64_t>(x));
-            else throw OraError(3115, "unsupported network datatype or representation");
+            else
+                throw oraError(3115);
             r.length = static_cast<ub4>(cap);
             return r;
         }
@@ -417,8 +416,8 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
             double d = doubleOf(v);
             if (cap == 4) store<float>(buf, static_cast<float>(d));
             else if (cap == 8) store<double>(buf, d);
-            else throw OraError(3115, "unsupported network datatype or representation (float of " +
-                                          std::to_string(cap) + " bytes)");
+            else
+                throw oraError(3115, std::string("float of ") + std::to_string(cap) + " bytes");
             r.length = static_cast<ub4>(cap);
             return r;
         }
@@ -428,7 +427,7 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
             std::string t = numberText(v);
             if (v.kind == Value::Text) {
                 Value n;
-                if (!parseNumberValue(t, n)) throw OraError(1722, "invalid number");
+                if (!parseNumberValue(t, n)) throw oraError(1722);
             }
             ub1 bytes[21];
             int n = encodeNumber(t, bytes);
@@ -469,7 +468,7 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
             std::string bytes;
             if (v.kind == Value::Raw) bytes = v.s;
             else if (v.kind == Value::Text) {
-                if (!hexBytes(v.s, bytes)) throw OraError(1465, "invalid hex number");
+                if (!hexBytes(v.s, bytes)) throw oraError(1465);
             } else {
                 throw inconsistent("BINARY", kindName(v));
             }
@@ -487,15 +486,13 @@ OutResult convertOut(const Value& v, ub2 dty, char* buf, sb4 size) {
         }
         case SQLT_RDD: {
             auto* desc = load<RowidDesc*>(buf);
-            if (!desc || liveType(desc) != OCI_DTYPE_ROWID) throw OraError(1410, "invalid ROWID");
+            if (!desc || liveType(desc) != OCI_DTYPE_ROWID) throw oraError(1410);
             desc->valid = parseRowid(v.s, desc->parts);
-            if (!desc->valid) throw OraError(1410, "invalid ROWID");
+            if (!desc->valid) throw oraError(1410);
             r.length = sizeof(void*);
             return r;
         }
-        default:
-            throw OraError(3115, "unsupported network datatype or representation (external type " +
-                                     std::to_string(dty) + ")");
+        default: throw oraError(3115, std::string("external type ") + std::to_string(dty));
     }
 }
 
@@ -529,8 +526,7 @@ Value readBind(const Bind& b, ub4 i) {
                 case 4: return Value::integer(load<int32_t>(p));
                 case 8: return Value::integer(load<int64_t>(p));
             }
-            throw OraError(3115, "unsupported network datatype or representation (integer of " +
-                                     std::to_string(b.valueSize) + " bytes)");
+            throw oraError(3115, std::string("integer of ") + std::to_string(b.valueSize) + " bytes");
         case SQLT_UIN:
             switch (b.valueSize) {
                 case 1: return Value::integer(load<uint8_t>(p));
@@ -543,11 +539,10 @@ Value readBind(const Bind& b, ub4 i) {
                     return Value::integer(static_cast<int64_t>(u));
                 }
             }
-            throw OraError(3115, "unsupported network datatype or representation (unsigned of " +
-                                     std::to_string(b.valueSize) + " bytes)");
+            throw oraError(3115, std::string("unsigned of ") + std::to_string(b.valueSize) + " bytes");
         case SQLT_FLT: {
             double d = b.valueSize == 4 ? load<float>(p) : load<double>(p);
-            if (!std::isfinite(d)) throw OraError(1426, "numeric overflow");
+            if (!std::isfinite(d)) throw oraError(1426);
             return Value::real(d);
         }
         case SQLT_NUM:
@@ -560,7 +555,7 @@ Value readBind(const Bind& b, ub4 i) {
             }
             if (n <= 0) return Value::null();
             Value v;
-            if (!parseNumberValue(decodeNumber(u, std::min(n, 21)), v)) throw OraError(1722, "invalid number");
+            if (!parseNumberValue(decodeNumber(u, std::min(n, 21)), v)) throw oraError(1722);
             return v;
         }
         case SQLT_DAT: {
@@ -568,13 +563,12 @@ Value readBind(const Bind& b, ub4 i) {
             const ub1* u = reinterpret_cast<const ub1*>(p);
             if (!decodeDate(u, secs)) {
                 int year = dateYear(u);
-                if (year == 0 || year < -4712 || year > 9999)
-                    throw OraError(1841, "(full) year must be between -4713 and +9999, and not be 0");
-                if (u[2] < 1 || u[2] > 12) throw OraError(1843, "not a valid month");
-                if (u[4] < 1 || u[4] > 24) throw OraError(1850, "hour must be between 0 and 23");
-                if (u[5] < 1 || u[5] > 60) throw OraError(1851, "minutes must be between 0 and 59");
-                if (u[6] < 1 || u[6] > 60) throw OraError(1852, "seconds must be between 0 and 59");
-                throw OraError(1847, "day of month must be between 1 and last day of month");
+                if (year == 0 || year < -4712 || year > 9999) throw oraError(1841);
+                if (u[2] < 1 || u[2] > 12) throw oraError(1843);
+                if (u[4] < 1 || u[4] > 24) throw oraError(1850);
+                if (u[5] < 1 || u[5] > 60) throw oraError(1851);
+                if (u[6] < 1 || u[6] > 60) throw oraError(1852);
+                throw oraError(1847);
             }
             return Value::date(secs);
         }
@@ -584,13 +578,11 @@ Value readBind(const Bind& b, ub4 i) {
         case SQLT_LVB: return rawValue(std::string(p + 4, static_cast<size_t>(std::max(0, load<sb4>(p)))));
         case SQLT_RDD: {
             auto* r = load<RowidDesc*>(p);
-            if (!r || liveType(r) != OCI_DTYPE_ROWID) throw OraError(1410, "invalid ROWID");
+            if (!r || liveType(r) != OCI_DTYPE_ROWID) throw oraError(1410);
             if (!r->valid) return Value::null();
             return Value::text(rowidText(r->parts));
         }
-        default:
-            throw OraError(3115, "unsupported network datatype or representation (external type " +
-                                     std::to_string(b.dty) + ")");
+        default: throw oraError(3115, std::string("external type ") + std::to_string(b.dty));
     }
 }
 
@@ -633,7 +625,7 @@ void deliverPieces(Define& d, ub4 iter, const Value& v) {
         ub1 pc = piece;
         sb4 rc = d.callback(d.callbackContext, reinterpret_cast<OCIDefine*>(&d), iter, &bufp, &alenp, &pc, &indp,
                             &rcodep);
-        if (rc != OCI_CONTINUE) throw OraError(24343, "user defined callback error");
+        if (rc != OCI_CONTINUE) throw oraError(24343);
         if (isNull) {
             if (indp) store<sb2>(static_cast<char*>(indp), -1);
             if (alenp) *alenp = 0;
@@ -648,7 +640,7 @@ void deliverPieces(Define& d, ub4 iter, const Value& v) {
         if (indp) store<sb2>(static_cast<char*>(indp), 0);
         if (rcodep) *rcodep = 0;
         if (offset >= data.size()) return;
-        if (n == 0 || !bufp) throw OraError(24343, "user defined callback error (no buffer for the next piece)");
+        if (n == 0 || !bufp) throw oraError(24343, "no buffer for the next piece");
         piece = OCI_NEXT_PIECE;
     }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "handles.h"
+#include "orvixdb/errors.h"
 
 #define ORVIX_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -13,9 +14,8 @@ namespace orvixdb::oci {
 // Records an error on the error handle (or the environment) and returns
 // OCI_ERROR, or OCI_NO_DATA for ORA-01403.
 sword fail(Error* err, const OraError& e);
-sword fail(Error* err, int code, const std::string& message);
 // Records a warning and returns OCI_SUCCESS_WITH_INFO.
-sword warn(Error* err, int code, const std::string& message);
+sword warn(Error* err, const OraError& e);
 void clearError(Error* err);
 
 // Error handle argument: null is allowed (nothing is recorded), anything else
@@ -36,11 +36,9 @@ sword guarded(Error* err, F&& body) {
     } catch (const OraError& e) {
         return fail(err, e);
     } catch (const std::bad_alloc&) {
-        return fail(err, 4030, "out of process memory");
-    } catch (const std::exception& e) {
-        return fail(err, 600, std::string("internal error code, arguments: [") + e.what() + "]");
-    } catch (...) {
-        return fail(err, 600, "internal error code, arguments: [unknown]");
+        return fail(err, oraError(4030));
+    } catch (const std::exception& e) { return fail(err, oraError(600, e.what())); } catch (...) {
+        return fail(err, oraError(600, "unknown"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "convert.h"
 #include "instance_directory.h"
 #include "internal.h"
+#include "orvixdb/errors.h"
 
 using namespace orvixdb;
 using namespace orvixdb::oci;
@@ -55,10 +56,8 @@ sword fail(Error* err, const OraError& e) {
     return e.code() == 1403 ? OCI_NO_DATA : OCI_ERROR;
 }
 
-sword fail(Error* err, int code, const std::string& message) { return fail(err, OraError(code, message)); }
-
-sword warn(Error* err, int code, const std::string& message) {
-    if (err) setRecord(err->record, code, OraError::format(code, message));
+sword warn(Error* err, const OraError& e) {
+    if (err) setRecord(err->record, e.code(), e.what());
     return OCI_SUCCESS_WITH_INFO;
 }
 
@@ -69,9 +68,7 @@ void clearError(Error* err) {
     }
 }
 
-sword unsupported(Error* err, const char* call) {
-    return fail(err, 3001, std::string("unimplemented feature (") + call + " is not supported by the Orvix embedded instance)");
-}
+sword unsupported(Error* err, const char* call) { return fail(err, oraError(3001, call)); }
 
 // Frees a handle or descriptor and what it owns.
 void destroy(void* p, ub4 type);
@@ -134,7 +131,7 @@ server::Session* sessionOf(SvcCtx* svc) {
 
 server::Session* requireSession(SvcCtx* svc) {
     server::Session* s = sessionOf(svc);
-    if (!s) throw OraError(3114, "not connected to ORACLE");
+    if (!s) throw oraError(3114);
     return s;
 }
 
@@ -233,9 +230,7 @@ ORVIX_EXPORT sword OCIHandleAlloc(const dvoid* parenth, dvoid** hndlpp, ub4 type
             case OCI_HTYPE_TRANS:
             case OCI_HTYPE_COMPLEXOBJECT:
             case OCI_HTYPE_SECURITY: h = new OpaqueHandle(type, env); break;
-            default:
-                setRecord(env->record, 24302, OraError::format(24302, "invalid handle type passed to OCIHandleAlloc"));
-                return OCI_INVALID_HANDLE;
+            default: setRecord(env->record, 24302, oraErrorText(24302)); return OCI_INVALID_HANDLE;
         }
         adopt(env, h, type, xtramem_sz, usrmempp, h);
         *hndlpp = h;
@@ -343,8 +338,8 @@ void putText(dvoid* attributep, ub4* sizep, const std::string& s) {
 }
 
 sword illegalAttribute(Error* err, ub4 attr, ub4 htype) {
-    return fail(err, 24315, "illegal attribute type (attribute " + std::to_string(attr) + " of handle type " +
-                                std::to_string(htype) + ")");
+    return fail(err, oraError(24315, std::string("attribute ") + std::to_string(attr) + " of handle type " +
+                                         std::to_string(htype)));
 }
 
 }  // namespace
@@ -488,7 +483,7 @@ ORVIX_EXPORT sword OCIServerAttach(OCIServer* srvhp, OCIError* errhp, const OraT
     if (!errorHandleOk(errhp, err) || !srv) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (srv->attached) return fail(err, 24309, "already connected to a server");
+        if (srv->attached) return fail(err, oraError(24309));
         std::string database;
         if (dblink) {
             const char* s = reinterpret_cast<const char*>(dblink);
@@ -506,7 +501,7 @@ ORVIX_EXPORT sword OCIServerDetach(OCIServer* srvhp, OCIError* errhp, ub4) {
     if (!errorHandleOk(errhp, err) || !srv) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (!srv->attached) return fail(err, 24324, "service handle not initialized");
+        if (!srv->attached) return fail(err, oraError(24324));
         detachServer(srv);
         return OCI_SUCCESS;
     });
@@ -516,12 +511,13 @@ namespace {
 
 sword beginSession(SvcCtx* svc, UserSession* usr, Error* err, ub4 credt, bool allowExpired = false) {
     Server* srv = svc->server && liveType(svc->server) == OCI_HTYPE_SERVER ? svc->server : nullptr;
-    if (!srv || !srv->attached) return fail(err, 3114, "not connected to ORACLE");
-    if (usr->session) return fail(err, 24313, "user already authenticated");
+    if (!srv || !srv->attached) return fail(err, oraError(3114));
+    if (usr->session) return fail(err, oraError(24313));
     server::Session::Credentials cred;
     if (credt == OCI_CRED_RDBMS) cred = server::Session::Credentials::Database;
     else if (credt == OCI_CRED_EXT) cred = server::Session::Credentials::External;
-    else return fail(err, 24300, "bad value for mode (credentials " + std::to_string(credt) + ")");
+    else
+        return fail(err, oraError(24300, std::to_string(credt)));
     std::string warning;
     usr->session = server::Session::logon(srv->path, usr->userName, usr->password, cred, &warning, allowExpired);
     usr->server = srv;
@@ -556,7 +552,7 @@ ORVIX_EXPORT sword OCISessionEnd(OCISvcCtx* svchp, OCIError* errhp, OCISession* 
     if (!usr || liveType(usr) != OCI_HTYPE_SESSION) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (!usr->session) return fail(err, 3114, "not connected to ORACLE");
+        if (!usr->session) return fail(err, oraError(3114));
         endSession(usr, true);  // a normal end commits, as Oracle does
         return OCI_SUCCESS;
     });
@@ -573,7 +569,7 @@ ORVIX_EXPORT sword OCILogon(OCIEnv* envhp, OCIError* errhp, OCISvcCtx** svchp, c
     if (OCIHandleAlloc(env, &svcp, OCI_HTYPE_SVCCTX, 0, nullptr) != OCI_SUCCESS ||
         OCIHandleAlloc(env, &srvp, OCI_HTYPE_SERVER, 0, nullptr) != OCI_SUCCESS ||
         OCIHandleAlloc(env, &usrp, OCI_HTYPE_SESSION, 0, nullptr) != OCI_SUCCESS)
-        return fail(err, 4030, "out of process memory");
+        return fail(err, oraError(4030));
     auto* svc = static_cast<SvcCtx*>(svcp);
     auto* srv = static_cast<Server*>(srvp);
     auto* usr = static_cast<UserSession*>(usrp);
@@ -669,7 +665,7 @@ ORVIX_EXPORT sword OCIServerVersion(dvoid* hndlp, OCIError* errhp, OraText* bufp
     if (hndltype == OCI_HTYPE_SERVER) srv = static_cast<Server*>(hndlp);
     else if (hndltype == OCI_HTYPE_SVCCTX) srv = static_cast<SvcCtx*>(hndlp)->server;
     else return OCI_INVALID_HANDLE;
-    if (!srv || liveType(srv) != OCI_HTYPE_SERVER || !srv->attached) return fail(err, 3114, "not connected to ORACLE");
+    if (!srv || liveType(srv) != OCI_HTYPE_SERVER || !srv->attached) return fail(err, oraError(3114));
     copyOut(kBanner, bufp, bufsz);
     return OCI_SUCCESS;
 }
@@ -772,11 +768,11 @@ ORVIX_EXPORT sword OCIRowidToChar(OCIRowid* rowidDesc, OraText* outbfp, ub2* out
     auto* r = reinterpret_cast<RowidDesc*>(rowidDesc);
     if (!errorHandleOk(errhp, err) || !r || liveType(r) != OCI_DTYPE_ROWID || !outbflp) return OCI_INVALID_HANDLE;
     clearError(err);
-    if (!r->valid) return fail(err, 1410, "invalid ROWID");
+    if (!r->valid) return fail(err, oraError(1410));
     std::string rowid = rowidText(r->parts);
     if (!outbfp || *outbflp < rowid.size()) {
         *outbflp = static_cast<ub2>(rowid.size());
-        return fail(err, 1406, "fetched column value was truncated");
+        return fail(err, oraError(1406));
     }
     std::memcpy(outbfp, rowid.data(), rowid.size());
     if (*outbflp > rowid.size()) outbfp[rowid.size()] = 0;

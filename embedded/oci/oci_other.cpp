@@ -6,6 +6,7 @@
 
 #include "convert.h"
 #include "internal.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 
 using namespace orvixdb;
@@ -125,7 +126,7 @@ std::string numberOf(const OCINumber* n) {
 ORVIX_EXPORT sword OCINumberFromInt(OCIError* errhp, const dvoid* inum, uword len, uword flag, OCINumber* number) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!inum || !number) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
+    if (!inum || !number) return fail(err, oraError(22060));
     std::string digits;
     const char* p = static_cast<const char*>(inum);
     auto get = [&](auto v) { std::memcpy(&v, p, sizeof v); return std::to_string(v); };
@@ -135,7 +136,7 @@ ORVIX_EXPORT sword OCINumberFromInt(OCIError* errhp, const dvoid* inum, uword le
         case 2: digits = sign ? get(int16_t{}) : get(uint16_t{}); break;
         case 4: digits = sign ? get(int32_t{}) : get(uint32_t{}); break;
         case 8: digits = sign ? get(int64_t{}) : get(uint64_t{}); break;
-        default: return fail(err, 22053, "overflow error");
+        default: return fail(err, oraError(22053));
     }
     setNumber(number, digits);
     return OCI_SUCCESS;
@@ -144,13 +145,13 @@ ORVIX_EXPORT sword OCINumberFromInt(OCIError* errhp, const dvoid* inum, uword le
 ORVIX_EXPORT sword OCINumberToInt(OCIError* errhp, const OCINumber* number, uword len, uword flag, dvoid* rsl) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!number || !rsl) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
+    if (!number || !rsl) return fail(err, oraError(22060));
     return guarded(err, [&]() -> sword {
         Value v;
-        if (!parseNumberValue(numberOf(number), v)) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
+        if (!parseNumberValue(numberOf(number), v)) return fail(err, oraError(22060));
         long double x = v.kind == Value::Int ? v.i : std::trunc(std::strtold(numberText(v).c_str(), nullptr));
         auto put = [&](auto t, long double lo, long double hi) -> sword {
-            if (x < lo || x > hi) return fail(err, 22053, "overflow error");
+            if (x < lo || x > hi) return fail(err, oraError(22053));
             t = static_cast<decltype(t)>(x);
             std::memcpy(rsl, &t, sizeof t);
             return OCI_SUCCESS;
@@ -163,14 +164,14 @@ ORVIX_EXPORT sword OCINumberToInt(OCIError* errhp, const OCINumber* number, uwor
             case 8: return sign ? put(int64_t{}, static_cast<long double>(INT64_MIN), static_cast<long double>(INT64_MAX))
                                 : put(uint64_t{}, 0, static_cast<long double>(UINT64_MAX));
         }
-        return fail(err, 22053, "overflow error");
+        return fail(err, oraError(22053));
     });
 }
 
 ORVIX_EXPORT sword OCINumberFromReal(OCIError* errhp, const dvoid* rnum, uword len, OCINumber* number) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!rnum || !number || (len != 4 && len != 8)) return fail(err, 22065, "number to text translation for the given format causes overflow");
+    if (!rnum || !number || (len != 4 && len != 8)) return fail(err, oraError(22065));
     double d;
     if (len == 4) {
         float f;
@@ -179,7 +180,7 @@ ORVIX_EXPORT sword OCINumberFromReal(OCIError* errhp, const dvoid* rnum, uword l
     } else {
         std::memcpy(&d, rnum, 8);
     }
-    if (!std::isfinite(d)) return fail(err, 22053, "overflow error");
+    if (!std::isfinite(d)) return fail(err, oraError(22053));
     setNumber(number, numberText(Value::real(d)));
     return OCI_SUCCESS;
 }
@@ -187,7 +188,7 @@ ORVIX_EXPORT sword OCINumberFromReal(OCIError* errhp, const dvoid* rnum, uword l
 ORVIX_EXPORT sword OCINumberToReal(OCIError* errhp, const OCINumber* number, uword len, dvoid* rsl) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!number || !rsl || (len != 4 && len != 8)) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
+    if (!number || !rsl || (len != 4 && len != 8)) return fail(err, oraError(22060));
     double d = std::strtod(numberOf(number).c_str(), nullptr);
     if (len == 4) {
         float f = static_cast<float>(d);
@@ -202,13 +203,13 @@ ORVIX_EXPORT sword OCINumberToText(OCIError* errhp, const OCINumber* number, con
                                    const OraText*, ub4, ub4* buf_size, OraText* buf) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!number || !buf_size || !buf) return fail(err, 22060, "argument [2] is an invalid or uninitialized number");
+    if (!number || !buf_size || !buf) return fail(err, oraError(22060));
     return guarded(err, [&]() -> sword {
         std::string formatted = numberOf(number);
         if (fmt && fmt_length > 0)
             formatted = formatNumber(std::strtod(formatted.c_str(), nullptr),
                                      std::string(reinterpret_cast<const char*>(fmt), fmt_length));
-        if (formatted.size() + 1 > *buf_size) return fail(err, 22065, "number to text translation for the given format causes overflow");
+        if (formatted.size() + 1 > *buf_size) return fail(err, oraError(22065));
         std::memcpy(buf, formatted.c_str(), formatted.size() + 1);
         *buf_size = static_cast<ub4>(formatted.size());
         return OCI_SUCCESS;
@@ -219,7 +220,7 @@ ORVIX_EXPORT sword OCINumberFromText(OCIError* errhp, const OraText* str, ub4 st
                                      ub4 fmt_length, const OraText*, ub4, OCINumber* number) {
     Error* err = errorOf(errhp);
     clearError(err);
-    if (!str || !number) return fail(err, 1722, "invalid number");
+    if (!str || !number) return fail(err, oraError(1722));
     return guarded(err, [&]() -> sword {
         std::string source(reinterpret_cast<const char*>(str), str_length);
         if (fmt && fmt_length > 0) {
@@ -228,7 +229,7 @@ ORVIX_EXPORT sword OCINumberFromText(OCIError* errhp, const OraText* str, ub4 st
             return OCI_SUCCESS;
         }
         Value v;
-        if (!parseNumberValue(source, v)) return fail(err, 1722, "invalid number");
+        if (!parseNumberValue(source, v)) return fail(err, oraError(1722));
         setNumber(number, numberText(v));
         return OCI_SUCCESS;
     });
@@ -239,63 +240,7 @@ ORVIX_EXPORT sword OCINumberFromText(OCIError* errhp, const OraText* str, ub4 st
 namespace orvixdb::oci {
 
 std::string oracleMessage(int code) {
-    static const std::pair<int, const char*> kMessages[] = {
-        {0, "normal, successful completion"},
-        {1, "unique constraint (%s.%s) violated"},
-        {54, "resource busy and acquire with NOWAIT specified"},
-        {900, "invalid SQL statement"},
-        {904, "invalid column name"},
-        {911, "invalid character"},
-        {913, "too many values"},
-        {917, "missing comma"},
-        {918, "column ambiguously defined"},
-        {920, "invalid relational operator"},
-        {921, "unexpected end of SQL command"},
-        {923, "FROM keyword not found where expected"},
-        {932, "inconsistent datatypes"},
-        {933, "SQL command not properly ended"},
-        {936, "missing expression"},
-        {942, "table or view does not exist"},
-        {955, "name is already used by an existing object"},
-        {1001, "invalid cursor"},
-        {1002, "fetch out of sequence"},
-        {1007, "variable not in select list"},
-        {1008, "not all variables bound"},
-        {1012, "not logged on"},
-        {1013, "user requested cancel of current operation"},
-        {1017, "invalid username/password; logon denied"},
-        {1031, "insufficient privileges"},
-        {1034, "ORACLE not available"},
-        {1036, "illegal variable name/number"},
-        {1086, "savepoint '%s' never established"},
-        {1400, "cannot insert NULL into (%s)"},
-        {1401, "inserted value too large for column"},
-        {1403, "no data found"},
-        {1405, "fetched column value is NULL"},
-        {1406, "fetched column value was truncated"},
-        {1410, "invalid ROWID"},
-        {1422, "exact fetch returns more than requested number of rows"},
-        {1438, "value larger than specified precision allows for this column"},
-        {1455, "converting column overflows integer datatype"},
-        {1476, "divisor is equal to zero"},
-        {1722, "invalid number"},
-        {1843, "not a valid month"},
-        {1858, "a non-numeric character was found where a numeric was expected"},
-        {1861, "literal does not match format string"},
-        {2290, "check constraint (%s.%s) violated"},
-        {2291, "integrity constraint (%s.%s) violated - parent key not found"},
-        {2292, "integrity constraint (%s.%s) violated - child record found"},
-        {3113, "end-of-file on communication channel"},
-        {3114, "not connected to ORACLE"},
-        {12154, "TNS:could not resolve service name"},
-        {24333, "zero iteration count"},
-        {24338, "statement handle not executed"},
-        {28000, "the account is locked"},
-        {28001, "the password has expired"},
-        {28002, "the password will expire within %s days"},
-    };
-    for (auto [c, text] : kMessages)
-        if (c == code) return OraError::format(code, text);
+    if (const char* text = oraMessageText(code)) return OraError::format(code, text);
     return OraError::format(code, "Message " + std::to_string(code) + " not found;  product=RDBMS; facility=ORA");
 }
 

@@ -6,6 +6,7 @@
 
 #include "convert.h"
 #include "internal.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/text.h"
 
@@ -97,7 +98,7 @@ int64_t wireSize(const Value& v) {
 }
 
 sword fetchRows(Stmt* st, Error* err, ub4 nrows) {
-    if (st->eof) return fail(err, 1403, "no data found");
+    if (st->eof) return fail(err, oraError(1403));
     bool truncated = false;
     const size_t columns = st->compiled->columns().size();
     server::Session* session =
@@ -127,12 +128,12 @@ sword fetchRows(Stmt* st, Error* err, ub4 nrows) {
                                d->valueSize, d->indp ? d->indp + static_cast<size_t>(r) * d->indSkip : nullptr,
                                d->rlenp ? d->rlenp + static_cast<size_t>(r) * d->rlenSkip : nullptr,
                                d->rcodep ? d->rcodep + static_cast<size_t>(r) * d->rcodeSkip : nullptr);
-            if (rc == 1405) throw OraError(1405, "fetched column value is NULL");
+            if (rc == 1405) throw oraError(1405);
             if (rc == 1406) truncated = true;
         }
     }
-    if (r < nrows) return fail(err, 1403, "no data found");
-    if (truncated) return warn(err, 1406, "fetched column value was truncated");
+    if (r < nrows) return fail(err, oraError(1403));
+    if (truncated) return warn(err, oraError(1406));
     return OCI_SUCCESS;
 }
 
@@ -173,16 +174,16 @@ void resolveBinds(Stmt* st) {
         size_t idx;
         if (!b->name.empty()) {
             auto it = std::find(names.begin(), names.end(), b->name);
-            if (it == names.end()) throw OraError(1036, "illegal variable name/number");
+            if (it == names.end()) throw oraError(1036);
             idx = static_cast<size_t>(it - names.begin());
         } else {
-            if (b->position == 0 || b->position > names.size()) throw OraError(1036, "illegal variable name/number");
+            if (b->position == 0 || b->position > names.size()) throw oraError(1036);
             idx = b->position - 1;
         }
         st->resolvedBinds[idx] = b.get();
     }
     for (Bind* b : st->resolvedBinds)
-        if (!b) throw OraError(1008, "not all variables bound");
+        if (!b) throw oraError(1008);
 }
 
 bool sameValue(const Value& a, const Value& b) {
@@ -205,7 +206,7 @@ void writeBack(Stmt* st, ub4 i, const std::vector<Value>& before, bool& truncate
                            b.indp ? b.indp + static_cast<size_t>(i) * b.indSkip : nullptr,
                            b.alenp ? b.alenp + static_cast<size_t>(i) * b.alenSkip : nullptr,
                            b.rcodep ? b.rcodep + static_cast<size_t>(i) * b.rcodeSkip : nullptr);
-        if (rc == 1405) throw OraError(1405, "fetched column value is NULL");
+        if (rc == 1405) throw oraError(1405);
         if (rc == 1406) truncated = true;
     }
 }
@@ -244,7 +245,7 @@ sword statementAttrGet(Stmt* st, dvoid* attributep, ub4* sizep, ub4 attr, Error*
         case OCI_ATTR_SQLFNCODE: return put(static_cast<ub2>(st->functionCode));
         case OCI_ATTR_STMT_TYPE: return put(static_cast<ub2>(st->statementType));
         case OCI_ATTR_PARAM_COUNT:
-            if (!st->compiled) return fail(err, 24338, "statement handle not executed");
+            if (!st->compiled) return fail(err, oraError(24338));
             return put(static_cast<ub4>(st->compiled->columns().size()));
         case OCI_ATTR_PREFETCH_ROWS: return put(st->prefetchRows);
         case OCI_ATTR_PREFETCH_MEMORY: return put(st->prefetchMemory);
@@ -260,15 +261,14 @@ sword statementAttrGet(Stmt* st, dvoid* attributep, ub4* sizep, ub4 attr, Error*
             auto* desc = static_cast<RowidDesc*>(attributep);
             if (!desc || liveType(desc) != OCI_DTYPE_ROWID) return OCI_INVALID_HANDLE;
             OCIRowidParts parts{};
-            if (st->lastRowid.empty() || !parseRowid(st->lastRowid, parts))
-                return fail(err, 1410, "invalid ROWID");
+            if (st->lastRowid.empty() || !parseRowid(st->lastRowid, parts)) return fail(err, oraError(1410));
             desc->parts = parts;
             desc->valid = true;
             if (sizep) *sizep = sizeof(OCIRowidParts);
             return OCI_SUCCESS;
         }
         default:
-            return fail(err, 24315, "illegal attribute type (attribute " + std::to_string(attr) + " of a statement)");
+            return fail(err, oraError(24315, std::string("attribute ") + std::to_string(attr) + " of a statement"));
     }
 }
 
@@ -282,7 +282,7 @@ ORVIX_EXPORT sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText
     if (!errorHandleOk(errhp, err) || !st) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (!stmt) return fail(err, 900, "invalid SQL statement");
+        if (!stmt) return fail(err, oraError(900));
         st->sql.assign(reinterpret_cast<const char*>(stmt), stmt_len);
         st->compiled.reset();
         st->compiledFor = nullptr;
@@ -310,7 +310,7 @@ namespace {
 sword bindCommon(Stmt* st, Error* err, OCIBind** bindp, const std::string& name, ub4 position, dvoid* valuep,
                  sb4 value_sz, ub2 dty, dvoid* indp, ub2* alenp, ub2* rcodep, ub4 maxarr_len, ub4* curelep,
                  ub4 mode) {
-    if (!st->prepared) return fail(err, 24337, "statement handle not prepared");
+    if (!st->prepared) return fail(err, oraError(24337));
     if (maxarr_len > 0) return unsupported(err, "binding PL/SQL tables");
     if (mode & OCI_DATA_AT_EXEC) return unsupported(err, "piecewise and dynamic binds (OCI_DATA_AT_EXEC)");
     Bind* b = nullptr;
@@ -351,7 +351,7 @@ ORVIX_EXPORT sword OCIBindByPos(OCIStmt* stmtp, OCIBind** bindp, OCIError* errhp
     if (!errorHandleOk(errhp, err) || !st) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (position == 0) return fail(err, 1036, "illegal variable name/number");
+        if (position == 0) return fail(err, oraError(1036));
         return bindCommon(st, err, bindp, "", position, valuep, value_sz, dty, indp, alenp, rcodep, maxarr_len,
                           curelep, mode);
     });
@@ -365,13 +365,15 @@ ORVIX_EXPORT sword OCIBindByName(OCIStmt* stmtp, OCIBind** bindp, OCIError* errh
     if (!errorHandleOk(errhp, err) || !st) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (!placeholder) return fail(err, 1036, "illegal variable name/number");
+        if (!placeholder) return fail(err, oraError(1036));
         const char* p = reinterpret_cast<const char*>(placeholder);
         std::string name = placeh_len < 0 ? std::string(p) : std::string(p, static_cast<size_t>(placeh_len));
         if (!name.empty() && name[0] == ':') name.erase(0, 1);
-        if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-        else name = upperAscii(name);
-        if (name.empty()) return fail(err, 1036, "illegal variable name/number");
+        if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+            name = name.substr(1, name.size() - 2);
+        else
+            name = upperAscii(name);
+        if (name.empty()) return fail(err, oraError(1036));
         return bindCommon(st, err, bindp, name, 0, valuep, value_sz, dty, indp, alenp, rcodep, maxarr_len, curelep,
                           mode);
     });
@@ -414,7 +416,7 @@ ORVIX_EXPORT sword OCIDefineByPos(OCIStmt* stmtp, OCIDefine** defnp, OCIError* e
     if (!errorHandleOk(errhp, err) || !st) return OCI_INVALID_HANDLE;
     clearError(err);
     return guarded(err, [&]() -> sword {
-        if (position == 0) return fail(err, 1007, "variable not in select list");
+        if (position == 0) return fail(err, oraError(1007));
         if (st->defines.size() < position) st->defines.resize(position);
         auto& slot = st->defines[position - 1];
         if (!slot) {
@@ -459,8 +461,8 @@ ORVIX_EXPORT sword OCIDefineDynamic(OCIDefine* defnp, OCIError* errhp, dvoid* oc
     auto* d = handleAs<Define>(defnp, OCI_HTYPE_DEFINE);
     if (!errorHandleOk(errhp, err) || !d) return OCI_INVALID_HANDLE;
     clearError(err);
-    if (!d->dynamic) return fail(err, 24324, "define was not made with OCI_DYNAMIC_FETCH");
-    if (!ocbfp) return fail(err, 24343, "user defined callback error (no callback)");
+    if (!d->dynamic) return fail(err, oraError(24324, "define was not made with OCI_DYNAMIC_FETCH"));
+    if (!ocbfp) return fail(err, oraError(24343, "no callback"));
     d->callback = ocbfp;
     d->callbackContext = octxp;
     return OCI_SUCCESS;
@@ -485,7 +487,7 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
     clearError(err);
     server::Session* s = nullptr;
     sword rc = guarded(err, [&]() -> sword {
-        if (!st->prepared) return fail(err, 24337, "statement handle not prepared");
+        if (!st->prepared) return fail(err, oraError(24337));
         s = requireSession(svc);
         s->beginCall();
         st->svc = svc;
@@ -498,7 +500,7 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
         if (mode & (OCI_DESCRIBE_ONLY | OCI_PARSE_ONLY)) return OCI_SUCCESS;
         resolveBinds(st);
         const bool query = st->statementType == OCI_STMT_SELECT;
-        if (!query && iters == 0) return fail(err, 24333, "zero iteration count");
+        if (!query && iters == 0) return fail(err, oraError(24333));
         const bool mayWriteBack =
             st->statementType == OCI_STMT_BEGIN || st->statementType == OCI_STMT_DECLARE || st->returning;
         const ub4 first = rowoff, last = query ? rowoff + 1 : rowoff + iters;
@@ -509,7 +511,10 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
             Stmt* st;
             server::Session::Work work;
             bool query;
-            ~Charge() { s->noteWork(st->cursor ? st->cursor->cursor() : nullptr, work, true, query, static_cast<int64_t>(st->rowCount)); }
+            ~Charge() {
+                s->noteWork(st->cursor ? st->cursor->cursor() : nullptr, work, true, query,
+                            static_cast<int64_t>(st->rowCount));
+            }
         } charge{s, st, work, query};
         std::vector<Value> before;
         for (ub4 i = first; i < last; ++i) {
@@ -524,7 +529,9 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
                 st->compiled->execute(st->bindValues);
                 s->endStatement(true, !query || st->forUpdate);
             } catch (...) {
-                try { s->endStatement(false); } catch (...) {}
+                try {
+                    s->endStatement(false);
+                } catch (...) {}
                 throw;
             }
             if (!query) {
@@ -542,12 +549,12 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
             return OCI_SUCCESS;
         }
         if (mode & OCI_COMMIT_ON_SUCCESS) s->commit();
-        if (truncated) return warn(err, 1406, "fetched column value was truncated");
+        if (truncated) return warn(err, oraError(1406));
         return OCI_SUCCESS;
     });
     if (s) s->endCall();
     if (rc == OCI_ERROR && s && s->breakRequested() && err && err->record.code != 1013) {
-        err->record = {1013, OraError::format(1013, "user requested cancel of current operation")};
+        err->record = {1013, oraErrorText(1013)};
     }
     if (rc == OCI_ERROR && err && err->record.code != 0 && st->parseErrorOffset) err->parseOffset = st->parseErrorOffset;
     if (rc == OCI_ERROR) {
@@ -564,12 +571,12 @@ ORVIX_EXPORT sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 
     clearError(err);
     server::Session* s = nullptr;
     sword rc = guarded(err, [&]() -> sword {
-        if (!st->compiled || st->statementType != OCI_STMT_SELECT) return fail(err, 24338, "statement handle not executed");
+        if (!st->compiled || st->statementType != OCI_STMT_SELECT) return fail(err, oraError(24338));
         s = st->svc && liveType(st->svc) == OCI_HTYPE_SVCCTX ? sessionOf(st->svc) : nullptr;
-        if (!s || s->sessionId() != st->compiledSession) return fail(err, 1012, "not logged on");
+        if (!s || s->sessionId() != st->compiledSession) return fail(err, oraError(1012));
         if (orientation != OCI_FETCH_NEXT && orientation != OCI_DEFAULT)
             return unsupported(err, "scrollable cursors (fetch orientations other than OCI_FETCH_NEXT)");
-        if (!st->queryOpen) return fail(err, 1002, "fetch out of sequence");
+        if (!st->queryOpen) return fail(err, oraError(1002));
         if (nrows == 0) {  // cancels the cursor
             st->eof = true;
             st->queryOpen = false;
@@ -583,8 +590,7 @@ ORVIX_EXPORT sword OCIStmtFetch(OCIStmt* stmtp, OCIError* errhp, ub4 nrows, ub2 
         return r;
     });
     if (s) s->endCall();
-    if (rc == OCI_ERROR && s && s->breakRequested() && err)
-        err->record = {1013, OraError::format(1013, "user requested cancel of current operation")};
+    if (rc == OCI_ERROR && s && s->breakRequested() && err) err->record = {1013, oraErrorText(1013)};
     return rc;
 }
 
@@ -595,9 +601,9 @@ ORVIX_EXPORT sword OCIParamGet(const dvoid* hndlp, ub4 htype, OCIError* errhp, d
     if (htype != OCI_HTYPE_STMT) return unsupported(err, "OCIParamGet on handles other than statements");
     auto* st = handleAs<Stmt>(hndlp, OCI_HTYPE_STMT);
     if (!st) return OCI_INVALID_HANDLE;
-    if (!st->compiled) return fail(err, 24338, "statement handle not executed");
+    if (!st->compiled) return fail(err, oraError(24338));
     buildParams(st);
-    if (pos == 0 || pos > st->params.size()) return fail(err, 24334, "no descriptor for this position");
+    if (pos == 0 || pos > st->params.size()) return fail(err, oraError(24334));
     *parmdpp = st->params[pos - 1].get();
     return OCI_SUCCESS;
 }

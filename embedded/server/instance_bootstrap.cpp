@@ -8,6 +8,7 @@
 #include "catalog/bootstrap.h"
 #include "catalog/bootstrap_scripts.h"
 #include "catalog/dictionary.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/session_context.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
@@ -76,10 +77,7 @@ int formatOf(sqlite3* db) {
 
 void setFormat(sqlite3* db) { execSql(db, "PRAGMA user_version = " + std::to_string(kInstanceFormat)); }
 
-OraError newerFormat(int format) {
-    return OraError(1130, "database file version " + std::to_string(format) + " incompatible with ORACLE version " +
-                              std::to_string(kInstanceFormat));
-}
+OraError newerFormat(int format) { return oraError(1130, std::to_string(format), std::to_string(kInstanceFormat)); }
 
 bool holdsDictionary(sqlite3* db) {
     SqlStmt s(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name IN ('OBJ$', 'USER$', 'PROPS$')");
@@ -115,7 +113,7 @@ void addMissingDictionaryViews(sqlite3* db) {
         else if (sql.rfind(kGrant, 0) == 0)
             run = true;
         else
-            throw OraError(600, "internal error code, arguments: [upgrade], [" + sql.substr(0, 60) + "]");
+            throw oraError(600, "upgrade", sql.substr(0, 60));
         if (run) runStatement(session, sql);
     }
 }
@@ -151,7 +149,7 @@ void upgradeInstanceFile(sqlite3* session, const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        throw OraError(1034, "ORACLE not available (" + msg + ")");
+        throw oraError(1034, msg);
     }
     struct Closer {
         sqlite3* db;
@@ -165,8 +163,7 @@ void upgradeInstanceFile(sqlite3* session, const std::string& path) {
     BootstrapEnvironment env;
     registerOracleFunctions(db, &env);
     registerFixedTables(db, nullptr);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw OraError(54, "resource busy and acquire with NOWAIT specified (instance upgrade)");
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw oraError(54);
     try {
         // Another session may have upgraded the file meanwhile.
         format = formatOf(db);

@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "instance_bootstrap.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
@@ -138,7 +139,7 @@ std::string resolveDatabase(const std::string& text) {
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.pop_back();
     while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.erase(t.begin());
     const std::string dir = instanceDirectory();
-    auto unresolved = [] { return OraError(12154, "TNS:could not resolve service name"); };
+    auto unresolved = [] { return oraError(12154); };
     if (t.empty()) {
         const char* sid = std::getenv("ORVIX_SID");
         std::string alias = sid && *sid ? sid : "ORCL";
@@ -151,7 +152,7 @@ std::string resolveDatabase(const std::string& text) {
         } catch (const OraError&) {
             throw;
         } catch (const std::exception& e) {
-            throw OraError(12154, std::string("TNS:could not resolve service name (") + e.what() + ")");
+            throw oraError(12154, e.what());
         }
         return path;
     }

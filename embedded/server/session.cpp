@@ -14,6 +14,7 @@
 #include "catalog/dictionary.h"
 #include "catalog/row_cache.h"
 #include "instance_bootstrap.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
@@ -75,8 +76,7 @@ void SessionDbmsOutput::put(const std::string& text) {
         used_ = static_cast<int64_t>(partial_.size());
         reading_ = false;
     }
-    if (used_ + static_cast<int64_t>(text.size()) > limit_)
-        throw OraError(20000, "ORU-10027: buffer overflow, limit of " + std::to_string(limit_) + " bytes");
+    if (used_ + static_cast<int64_t>(text.size()) > limit_) throw oraError(20000, std::to_string(limit_));
     used_ += static_cast<int64_t>(text.size());
     partial_ += text;
 }
@@ -107,7 +107,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     if (sqlite3_open_v2(path.c_str(), &s->db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
         std::string msg = s->db_ ? sqlite3_errmsg(s->db_) : "out of memory";
-        throw OraError(1034, "ORACLE not available (" + msg + ")");
+        throw oraError(1034, msg);
     }
     sqlite3_busy_handler(s->db_, &Session::busyHandler, s.get());
     sqlite3_exec(s->db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -115,7 +115,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     registerOracleFunctions(s->db_, s.get());
     upgradeInstanceFile(s->db_, path);
 
-    const auto denied = [] { return OraError(1017, "invalid username/password; logon denied"); };
+    const auto denied = [] { return oraError(1017); };
     std::string name = credentials == Credentials::External ? "OPS$" + upperAscii(osUser()) : normaliseUserName(user);
     auto account = cat::findUser(s->db_, name);
     if (!account) throw denied();
@@ -130,13 +130,10 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
         }
         throw denied();
     }
-    if (account->locked) throw OraError(28000, "the account is locked");
-    if (account->expired && !allowExpired) throw OraError(28001, "the password has expired");
-    if (!account->mayCreateSession)
-        throw OraError(1045, "user " + account->name + " lacks CREATE SESSION privilege; logon denied");
-    if (account->inGrace && warning)
-        *warning = OraError::format(28002, "the password will expire within " +
-                                               std::to_string(account->graceDays) + " days");
+    if (account->locked) throw oraError(28000);
+    if (account->expired && !allowExpired) throw oraError(28001);
+    if (!account->mayCreateSession) throw oraError(1045, account->name);
+    if (account->inGrace && warning) *warning = oraErrorText(28002, std::to_string(account->graceDays));
     s->user_ = account->name;
     s->userId_ = account->userId;
     s->schema_ = account->name;
@@ -146,7 +143,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
         int64_t open = 0;
         for (const auto& other : s->live_->sessions()) open += other->userId == account->userId;
         for (const auto& other : s->live_->remoteSessions()) open += other.userId == account->userId;
-        if (open >= account->sessionLimit) throw OraError(2391, "exceeded simultaneous SESSIONS_PER_USER limit");
+        if (open >= account->sessionLimit) throw oraError(2391);
     }
     sqlite3_busy_timeout(s->db_, 3000);
     cat::noteSuccessfulLogon(s->db_, *account, password);
@@ -192,12 +189,12 @@ void Session::exec(const char* sql) {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw OraError(600, "internal error code, arguments: [" + std::string(sql) + "], [" + msg + "]");
+        throw oraError(600, std::string(sql), msg);
     }
 }
 
 void Session::beginWrite(bool nowait) {
-    if (break_.load()) throw OraError(1013, "user requested cancel of current operation");
+    if (break_.load()) throw oraError(1013);
     if (inTransaction_) {
         if (inStatement_ && statementNeedsSavepoint_ && !statementBeganTransaction_ && !statementSavepoint_) {
             exec("SAVEPOINT orvix_statement");
@@ -210,11 +207,10 @@ void Session::beginWrite(bool nowait) {
     nowait_ = false;
     state_->waiting.store(false);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-        if (break_.load()) throw OraError(1013, "user requested cancel of current operation");
-        throw OraError(54, "resource busy and acquire with NOWAIT specified");
+        if (break_.load()) throw oraError(1013);
+        throw oraError(54);
     }
-    if (rc != SQLITE_OK) throw OraError(600, std::string("internal error code, arguments: [BEGIN], [") +
-                                                 sqlite3_errmsg(db_) + "]");
+    if (rc != SQLITE_OK) throw oraError(600, "BEGIN", sqlite3_errmsg(db_));
     inTransaction_ = true;
     if (inStatement_) statementBeganTransaction_ = true;
     txRows_ = 0;
@@ -293,7 +289,7 @@ void Session::savepoint(const std::string& name) {
 void Session::rollbackToSavepoint(const std::string& name) {
     auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(),
                            [&](const Savepoint& sp) { return sp.name == name; });
-    if (it == savepoints_.rend()) throw OraError(1086, "savepoint '" + name + "' never established");
+    if (it == savepoints_.rend()) throw oraError(1086, name);
     size_t keep = static_cast<size_t>(savepoints_.rend() - it);
     if (statementSavepoint_) {
         exec("RELEASE orvix_statement");
@@ -573,8 +569,8 @@ void Session::requestBreak() {
 }
 
 void Session::changePassword(const std::string& oldPassword, const std::string& newPassword) {
-    if (!cat::checkPassword(db_, userId_, oldPassword)) throw OraError(1017, "invalid username/password; logon denied");
-    if (newPassword.empty()) throw OraError(988, "missing or invalid password(s)");
+    if (!cat::checkPassword(db_, userId_, oldPassword)) throw oraError(1017);
+    if (newPassword.empty()) throw oraError(988);
     if (inTransaction_) commit();  // like DDL, a password change ends the transaction
     beginWrite(false);
     try {

@@ -5,12 +5,13 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/storage.h"
-#include "statement_compilers.h"
+#include "connection_state.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
-#include "connection_state.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb {
@@ -42,7 +43,7 @@ std::unique_ptr<FromItem> targetItem(Resolver& r, const cat::TableMeta& t, const
 
 const cat::ColumnMeta& findColumn(const cat::TableMeta& t, const std::string& name, int pos) {
     for (const auto& c : t.cols) if (c.name == name) return c;
-    throw OraError(904, "invalid column name", pos);
+    throw oraErrorAt(pos, 904);
 }
 
 std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -57,7 +58,7 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
         p.accept("WORK");
         if (p.accept("TO")) {
             p.accept("SAVEPOINT");
-            std::string name = p.identifier(911, "invalid character");
+            std::string name = p.identifier(911);
             p.expectEnd();
             return std::make_unique<ActionStatement>(kStmtUnknown, 55, binds,
                                                      [&s, name](std::vector<Value>&) { s.rollbackToSavepoint(name); });
@@ -66,13 +67,13 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
         return std::make_unique<ActionStatement>(kStmtUnknown, 55, binds, [&s](std::vector<Value>&) { s.rollback(); });
     }
     if (t.is("SAVEPOINT")) {
-        std::string name = p.identifier(911, "invalid character");
+        std::string name = p.identifier(911);
         p.expectEnd();
         return std::make_unique<ActionStatement>(kStmtUnknown, 56, binds,
                                                  [&s, name](std::vector<Value>&) { s.savepoint(name); });
     }
     // SET TRANSACTION READ ONLY | READ WRITE | USE ROLLBACK SEGMENT x | ISOLATION LEVEL ...
-    p.expect("TRANSACTION", 900, "invalid SQL statement");
+    p.expect("TRANSACTION", 900);
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtUnknown, 33, binds, [](std::vector<Value>&) {});
@@ -82,21 +83,21 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
 // instance's write lock, which covers every table.
 std::unique_ptr<Statement> compileLockTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     p.next();  // LOCK
-    p.expect("TABLE", 905, "missing keyword");
+    p.expect("TABLE", 905);
     std::vector<std::pair<std::vector<std::string>, int>> tables;
     do {
         int pos = p.peek().pos;
         tables.emplace_back(p.qualifiedName(), pos);
     } while (p.acceptOp(","));
-    p.expect("IN", 905, "missing keyword");
+    p.expect("IN", 905);
     while (!p.atEnd() && !p.peek().is("MODE")) p.next();
-    p.expect("MODE", 905, "missing keyword");
+    p.expect("MODE", 905);
     bool nowait = p.accept("NOWAIT");
     p.expectEnd();
     Resolver r(s.db(), s.userName(), s.userId(), s.currentSchema(), binds);
     for (const auto& [name, pos] : tables) {
         auto obj = r.lookupObject(name, pos);
-        if (obj.type != cat::kObjTable) throw OraError(942, "table or view does not exist", pos);
+        if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
     }
     return std::make_unique<ActionStatement>(kStmtUnknown, 35, binds,
                                              [&s, nowait](std::vector<Value>&) { s.beginWrite(nowait); });
@@ -108,24 +109,24 @@ std::unique_ptr<Statement> compileAlterSession(SessionContext& s, Parser& p, con
     if (p.accept("SET")) {
         std::string schema;
         bool setSchema = false;
-        if (p.atEnd()) p.fail(2248, "invalid option for ALTER SESSION");
+        if (p.atEnd()) p.fail(2248);
         while (!p.atEnd() && !p.peek().isOp(";")) {
-            std::string param = p.identifier(2248, "invalid option for ALTER SESSION");
-            p.expectOp("=", 2248, "invalid option for ALTER SESSION");
+            std::string param = p.identifier(2248);
+            p.expectOp("=", 2248);
             if (param == "CURRENT_SCHEMA") {
-                schema = p.identifier(1435, "user does not exist");
+                schema = p.identifier(1435);
                 setSchema = true;
             } else {
                 // SQL_TRACE, OPTIMIZER_GOAL, ISOLATION_LEVEL = READ COMMITTED, NLS_...:
                 // accepted; the value runs up to the next "name =".
-                if (p.atEnd()) p.fail(2248, "invalid option for ALTER SESSION");
+                if (p.atEnd()) p.fail(2248);
                 do p.next(); while (!p.atEnd() && !p.peek().isOp(";") && !(p.peek(1).isOp("=")));
             }
         }
         p.expectEnd();
         return std::make_unique<ActionStatement>(kStmtAlter, 52, binds, [&s, schema, setSchema](std::vector<Value>&) {
             if (!setSchema) return;
-            if (!cat::userIdByName(s.db(), schema)) throw OraError(1435, "user does not exist");
+            if (!cat::userIdByName(s.db(), schema)) throw oraError(1435);
             s.setCurrentSchema(schema);
         });
     }
@@ -194,9 +195,8 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     auto checkTarget = [&](const cat::TableMeta& t, int pos, int privilege, const std::vector<int>* colNos = nullptr) {
         if (colNos) r.requireColumnPrivilege(t, privilege, *colNos, pos);
         else r.requirePrivilege(t, privilege, pos);
-        if (t.type == cat::kObjView) throw OraError(1732, "data manipulation operation not legal on this view", pos);
-        if (t.owner == "SYS" && t.namedStorage && s.userId() != cat::kSysUserId)
-            throw OraError(1031, "insufficient privileges", pos);
+        if (t.type == cat::kObjView) throw oraErrorAt(pos, 1732);
+        if (t.owner == "SYS" && t.namedStorage && s.userId() != cat::kSysUserId) throw oraErrorAt(pos, 1031);
     };
 
     if (first.is("INSERT")) {
@@ -221,7 +221,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             for (const auto& [name, pos] : ins.columns) {
                 const auto* c = &findColumn(t, name, pos);
                 for (auto* other : cols)
-                    if (other == c) throw OraError(957, "duplicate column name", pos);
+                    if (other == c) throw oraErrorAt(pos, 957);
                 cols.push_back(c);
             }
         }
@@ -247,8 +247,8 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         if (ins.query) {
             r.resolveSelect(*ins.query);
             size_t n = ins.query->blocks.front()->outTypes.size();
-            if (n < cols.size()) throw OraError(947, "not enough values", ins.query->pos);
-            if (n > cols.size()) throw OraError(913, "too many values", ins.query->pos);
+            if (n < cols.size()) throw oraErrorAt(ins.query->pos, 947);
+            if (n > cols.size()) throw oraErrorAt(ins.query->pos, 913);
             std::string items;
             for (size_t i = 0; i < cols.size(); ++i) {
                 const SqlType& ty = ins.query->blocks.front()->outTypes[i];
@@ -258,8 +258,8 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             sql += "SELECT " + items + " FROM (" + g.select(*ins.query, true) + ") q";
             plan.multiRow = true;
         } else {
-            if (ins.values.size() < cols.size()) throw OraError(947, "not enough values", ins.tablePos);
-            if (ins.values.size() > cols.size()) throw OraError(913, "too many values", ins.values[cols.size()]->pos);
+            if (ins.values.size() < cols.size()) throw oraErrorAt(ins.tablePos, 947);
+            if (ins.values.size() > cols.size()) throw oraErrorAt(ins.values[cols.size()]->pos, 913);
             for (size_t i = 0; i < cols.size(); ++i) {
                 r.resolveExpr(*ins.values[i], empty);
                 valueList += (i ? ", " : "") + g.fit(*ins.values[i], *cols[i]);
@@ -305,13 +305,13 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             else r.resolveExpr(*a.value, scope);
             if (cols.size() == 1) {
                 if (a.value->kind == Expr::Subquery && a.value->sub->blocks.front()->outTypes.size() != 1)
-                    throw OraError(913, "too many values", a.value->pos);
+                    throw oraErrorAt(a.value->pos, 913);
                 sets += (sets.empty() ? "" : ", ") + sqlIdent(cols[0]->sqlName) + " = " + g.fit(*a.value, *cols[0]);
                 continue;
             }
             auto& outTypes = a.value->sub->blocks.front()->outTypes;
-            if (outTypes.size() < cols.size()) throw OraError(947, "not enough values", a.value->pos);
-            if (outTypes.size() > cols.size()) throw OraError(913, "too many values", a.value->pos);
+            if (outTypes.size() < cols.size()) throw oraErrorAt(a.value->pos, 947);
+            if (outTypes.size() > cols.size()) throw oraErrorAt(a.value->pos, 913);
             std::string names;
             for (auto* c : cols) names += (names.empty() ? "" : ", ") + sqlIdent(c->sqlName);
             g.setItemWrapper([&](size_t i, Expr& e, const std::string& sqlText) {
@@ -380,7 +380,7 @@ std::unique_ptr<Statement> compile(SessionContext& session, std::string_view tex
     if (t.is("EXPLAIN")) return compileExplainPlan(session, p, text);
     if (t.is("CREATE") || t.is("DROP") || t.is("ALTER") || t.is("TRUNCATE") || t.is("RENAME") || t.is("COMMENT"))
         return compileDdl(session, p, binds);
-    throw OraError(900, "invalid SQL statement", t.kind == Tok::End ? 0 : t.pos);
+    throw oraErrorAt(t.kind == Tok::End ? 0 : t.pos, 900);
 }
 
 CompileStamp compileStamp(SessionContext& session) {

@@ -10,6 +10,7 @@
 
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/rowid.h"
 #include "orvixdb/sqlite_util.h"
@@ -62,7 +63,7 @@ void fnRowidPart(sqlite3_context* ctx, int, sqlite3_value** v) {
     std::string text = t ? t : "";
     int part = sqlite3_value_int(v[1]);
     RowidFields f;
-    if (!decodeRowid(text, f)) return raise(ctx, OraError(1410, "invalid ROWID"));
+    if (!decodeRowid(text, f)) return raise(ctx, oraError(1410));
     const uint64_t parts[4] = {f.object, f.file, f.block, f.row};
     sqlite3_result_int64(ctx, part >= 4 ? 1 : static_cast<int64_t>(parts[part]));
 }
@@ -169,7 +170,7 @@ void fnToCharAny(sqlite3_context* ctx, int argc, sqlite3_value** v) {
                 bool isInt;
                 int64_t i;
                 const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v[0]));
-                if (!textToNumber(text ? text : "", d, isInt, i)) throw OraError(1722, "invalid number");
+                if (!textToNumber(text ? text : "", d, isInt, i)) throw oraError(1722);
             }
             out = formatNumber(d, model);
         }
@@ -186,7 +187,7 @@ void fnConnectPath(sqlite3_context* ctx, int, sqlite3_value** v) {
     char id[32];
     std::snprintf(id, sizeof id, "%020lld", static_cast<long long>(sqlite3_value_int64(v[1])));
     for (size_t at = 0; at < path.size(); at += 21) {
-        if (path.compare(at, 20, id) == 0) return raise(ctx, OraError(1436, "CONNECT BY loop in user data"));
+        if (path.compare(at, 20, id) == 0) return raise(ctx, oraError(1436));
     }
     path += "/";
     path += id;
@@ -202,7 +203,7 @@ struct OneState {
 void oneStep(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto* s = static_cast<OneState*>(sqlite3_aggregate_context(ctx, sizeof(OneState)));
     if (!s) return;
-    if (++s->rows > 1) return raise(ctx, OraError(1427, "single-row subquery returns more than one row"));
+    if (++s->rows > 1) return raise(ctx, oraError(1427));
     s->value = sqlite3_value_dup(v[0]);
 }
 
@@ -221,7 +222,7 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** v) {
     int64_t objn = sqlite3_value_int64(v[0]);
     try {
         auto seq = cat::loadSequence(st->db(), objn);
-        if (!seq) throw OraError(2289, "sequence does not exist");
+        if (!seq) throw oraError(2289);
         int64_t value = seq->highwater;
         double maxv = std::stod(seq->maxValue), minv = std::stod(seq->minValue);
         if ((seq->increment > 0 && static_cast<double>(value) > maxv) ||
@@ -229,8 +230,7 @@ void fnNextval(sqlite3_context* ctx, int, sqlite3_value** v) {
             if (!seq->cycle) {
                 auto obj = cat::objectById(st->db(), objn);
                 std::string name = obj ? obj->name : "?";
-                throw OraError(8004, "sequence " + name + ".NEXTVAL " + (seq->increment > 0 ? "exceeds MAXVALUE" :
-                               "goes below MINVALUE") + " and cannot be instantiated");
+                throw oraError(8004, name, (seq->increment > 0 ? "exceeds MAXVALUE" : "goes below MINVALUE"));
             }
             value = seq->increment > 0 ? static_cast<int64_t>(minv) : static_cast<int64_t>(maxv);
         }
@@ -248,8 +248,7 @@ void fnCurrval(sqlite3_context* ctx, int, sqlite3_value** v) {
     auto it = st->currval.find(objn);
     if (it == st->currval.end()) {
         auto obj = cat::objectById(st->db(), objn);
-        return raise(ctx, OraError(8002, "sequence " + (obj ? obj->name : std::string("?")) +
-                                             ".CURRVAL is not yet defined in this session"));
+        return raise(ctx, oraError(8002, (obj ? obj->name : std::string("?"))));
     }
     sqlite3_result_int64(ctx, it->second);
 }
@@ -277,7 +276,7 @@ std::string rowidText(int64_t objn, int64_t r) {
 
 int64_t rowidRow(int64_t objn, const std::string& text) {
     RowidFields f;
-    if (!decodeRowid(text, f)) throw OraError(1410, "invalid ROWID");
+    if (!decodeRowid(text, f)) throw oraError(1410);
     if (f.object != static_cast<uint64_t>(objn) || f.file != kRowidFile || f.row >= (1u << kRowBits)) return -1;
     return static_cast<int64_t>((f.block << kRowBits) | f.row);
 }

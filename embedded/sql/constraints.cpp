@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "catalog/dictionary.h"
-#include "statement_compilers.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 
 namespace orvixdb::sql {
 
@@ -64,21 +65,20 @@ void rebuildConstraintTriggers(sqlite3* db, int64_t objn) {
 
     std::vector<std::string> onInsert, onUpdate, beforeDelete, afterDelete;
     auto qualified = [&](const cat::TableMeta& x, const cat::ColumnMeta& c) {
-        return "(\"" + x.owner + "\".\"" + x.name + "\".\"" + c.name + "\")";
+        return "\"" + x.owner + "\".\"" + x.name + "\".\"" + c.name + "\"";
     };
     for (const auto& c : t.cols) {
         if (!c.notNull) continue;
         std::string col = "NEW." + sqlIdent(c.sqlName);
-        onInsert.push_back(raise("ORA-01400: cannot insert NULL into " + qualified(t, c)) + " WHERE " + col + " IS NULL");
-        onUpdate.push_back(raise("ORA-01407: cannot update " + qualified(t, c) + " to NULL") + " WHERE " + col +
-                           " IS NULL");
+        onInsert.push_back(raise(oraErrorText(1400, qualified(t, c))) + " WHERE " + col + " IS NULL");
+        onUpdate.push_back(raise(oraErrorText(1407, qualified(t, c))) + " WHERE " + col + " IS NULL");
     }
     for (const auto& con : cat::tableConstraints(db, objn)) {
         if (!con.enabled) continue;
         std::string name = con.owner + "." + con.name;
         if (con.type == cat::kConCheck) {
             std::string cond = translateStoredExpr(db, con.condition, &t, "NEW");
-            std::string r = raise("ORA-02290: check constraint (" + name + ") violated") + " WHERE NOT (" + cond + ")";
+            std::string r = raise(oraErrorText(2290, con.owner, con.name)) + " WHERE NOT (" + cond + ")";
             onInsert.push_back(r);
             onUpdate.push_back(r);
         } else if (con.type == cat::kConReferential) {
@@ -86,9 +86,10 @@ void rebuildConstraintTriggers(sqlite3* db, int64_t objn) {
             if (!pobj) continue;
             cat::TableMeta parent = cat::loadTable(db, *pobj);
             auto pcols = parentKeyCols(db, con);
-            std::string r = raise("ORA-02291: integrity constraint (" + name + ") violated - parent key not found") +
-                            " WHERE " + notNullAll(t, con.cols, "NEW") + " AND NOT EXISTS (SELECT 1 FROM " +
-                            sqlIdent(parent.sqlName) + " p WHERE " + pairs(t, con.cols, "NEW", parent, pcols, "p") + ")";
+            std::string r = raise(oraErrorText(2291, con.owner, con.name)) + " WHERE " +
+                            notNullAll(t, con.cols, "NEW") + " AND NOT EXISTS (SELECT 1 FROM " +
+                            sqlIdent(parent.sqlName) + " p WHERE " + pairs(t, con.cols, "NEW", parent, pcols, "p") +
+                            ")";
             onInsert.push_back(r);
             onUpdate.push_back(r);
         }
@@ -103,7 +104,7 @@ void rebuildConstraintTriggers(sqlite3* db, int64_t objn) {
         std::string name = fk.owner + "." + fk.name;
         std::string childTable = sqlIdent(child.sqlName);
         std::string match = pairs(child, fk.cols, "c", t, pcols, "OLD");
-        std::string childFound = raise("ORA-02292: integrity constraint (" + name + ") violated - child record found");
+        std::string childFound = raise(oraErrorText(2292, fk.owner, fk.name));
         if (fk.deleteRule == 1) {
             afterDelete.push_back("DELETE FROM " + childTable + " WHERE " + pairs(child, fk.cols, childTable, t, pcols, "OLD"));
         } else if (fk.deleteRule == 2) {

@@ -9,12 +9,13 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
-#include "statement_compilers.h"
 #include "ddl_support.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 #include "resolver.h"
 #include "segment_space.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -185,36 +186,43 @@ void analyzeTable(sqlite3* db, const cat::TableMeta& t, int64_t sample, int64_t 
 std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     p.next();  // ANALYZE
     bool index = p.accept("INDEX");
-    if (!index) p.expect("TABLE", 905, "missing keyword");
+    if (!index) p.expect("TABLE", 905);
     int pos = p.peek().pos;
     auto name = p.qualifiedName();
     Mode mode;
     bool validate = false;  // VALIDATE STRUCTURE (not LIST CHAINED ROWS)
     int64_t sample = -1;  // all rows
-    if (p.accept("COMPUTE")) { p.expect("STATISTICS", 905, "missing keyword"); mode = Mode::Compute; }
-    else if (p.accept("ESTIMATE")) {
-        p.expect("STATISTICS", 905, "missing keyword");
+    if (p.accept("COMPUTE")) {
+        p.expect("STATISTICS", 905);
+        mode = Mode::Compute;
+    } else if (p.accept("ESTIMATE")) {
+        p.expect("STATISTICS", 905);
         mode = Mode::Estimate;
         sample = 1064;  // Oracle's default sample
         if (p.accept("SAMPLE")) {
-            if (p.peek().kind != Tok::Number) p.fail(1490, "invalid ANALYZE command");
+            if (p.peek().kind != Tok::Number) p.fail(1490);
             double n = std::stod(p.next().text);
             if (p.accept("PERCENT")) sample = -static_cast<int64_t>(n * 1000);  // resolved against the row count
-            else { p.expect("ROWS", 905, "missing keyword"); sample = static_cast<int64_t>(n); }
+            else {
+                p.expect("ROWS", 905);
+                sample = static_cast<int64_t>(n);
+            }
         }
-    } else if (p.accept("DELETE")) { p.expect("STATISTICS", 905, "missing keyword"); mode = Mode::Delete; }
-    else if (p.accept("VALIDATE")) {
-        p.expect("STRUCTURE", 905, "missing keyword");
+    } else if (p.accept("DELETE")) {
+        p.expect("STATISTICS", 905);
+        mode = Mode::Delete;
+    } else if (p.accept("VALIDATE")) {
+        p.expect("STRUCTURE", 905);
         mode = Mode::Validate;
         validate = true;
-    }
-    else if (p.accept("LIST")) {
+    } else if (p.accept("LIST")) {
         // LIST CHAINED ROWS [INTO table]: rows never chain in this storage.
-        p.expect("CHAINED", 905, "missing keyword");
-        p.expect("ROWS", 905, "missing keyword");
+        p.expect("CHAINED", 905);
+        p.expect("ROWS", 905);
         if (p.accept("INTO")) p.qualifiedName();
         mode = Mode::Validate;
-    } else p.fail(1490, "invalid ANALYZE command");
+    } else
+        p.fail(1490);
     // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES, CASCADE ...
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
@@ -228,7 +236,7 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
                 std::string owner = name.size() > 1 ? name[0] : s.currentSchema();
                 auto ownerId = cat::userIdByName(db, owner);
                 auto idx = ownerId ? cat::findIndex(db, *ownerId, name.back()) : std::nullopt;
-                if (!idx) throw OraError(1418, "specified index does not exist", pos);
+                if (!idx) throw oraErrorAt(pos, 1418);
                 requireOwnerOr(s, idx->ownerId, "ANALYZE ANY", pos);
                 indexObjn = idx->objn;
                 indexName = idx->name;
@@ -238,7 +246,7 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
             } else {
                 Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
                 auto obj = r.lookupObject(name, pos);
-                if (obj.type != cat::kObjTable) throw OraError(942, "table or view does not exist", pos);
+                if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
                 requireOwnerOr(s, obj.ownerId, "ANALYZE ANY", pos);
                 tableObjn = obj.objn;
             }

@@ -4,10 +4,11 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "statement_compilers.h"
 #include "ddl_support.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -40,17 +41,17 @@ GrantStmt parseGrant(Parser& p) {
         while (!p.atEnd() && !p.peek().isOp(",") && !p.peek().isOp("(") && !p.peek().is("ON") &&
                !p.peek().is(toWord)) {
             const Token& t = p.next();
-            if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) p.failAt(990, "missing or invalid privilege", t.pos);
+            if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) p.failAt(990, t.pos);
             item.name += (item.name.empty() ? "" : " ") + t.text;
         }
-        if (item.name.empty()) p.fail(990, "missing or invalid privilege");
+        if (item.name.empty()) p.fail(990);
         if (item.name == "ALL PRIVILEGES") item.name = "ALL";
         if (p.acceptOp("(")) {
             do {
                 int pos = p.peek().pos;
                 item.columns.emplace_back(p.identifier(), pos);
             } while (p.acceptOp(","));
-            p.expectOp(")", 907, "missing right parenthesis");
+            p.expectOp(")", 907);
         }
         g.privileges.push_back(std::move(item));
     } while (p.acceptOp(","));
@@ -59,25 +60,26 @@ GrantStmt parseGrant(Parser& p) {
         g.objectPos = p.peek().pos;
         g.object = p.qualifiedName();
     }
-    p.expect(toWord, g.grant ? 941 : 987, g.grant ? "missing TO keyword" : "missing FROM keyword");
+    p.expect(toWord, g.grant ? oraError(941) : oraError(987, "missing FROM keyword"));
     do {
         int pos = p.peek().pos;
         if (p.accept("PUBLIC")) g.grantees.emplace_back("PUBLIC", pos);
-        else g.grantees.emplace_back(p.identifier(987, "missing or invalid username(s)"), pos);
+        else
+            g.grantees.emplace_back(p.identifier(987), pos);
     } while (p.acceptOp(","));
     if (g.grant && p.accept("WITH")) {
-        if (!p.accept(g.onObject ? "GRANT" : "ADMIN")) p.fail(905, "missing keyword");
-        p.expect("OPTION", 905, "missing keyword");
+        if (!p.accept(g.onObject ? "GRANT" : "ADMIN")) p.fail(905);
+        p.expect("OPTION", 905);
         g.withOption = true;
     }
-    if (!g.grant && p.accept("CASCADE")) p.expect("CONSTRAINTS", 905, "missing keyword");
+    if (!g.grant && p.accept("CASCADE")) p.expect("CONSTRAINTS", 905);
     p.expectEnd();
     return g;
 }
 
 int64_t granteeId(sqlite3* db, const std::string& name, int pos) {
     auto id = cat::userIdByName(db, name);
-    if (!id) throw OraError(1917, "user or role '" + name + "' does not exist", pos);
+    if (!id) throw oraErrorAt(pos, 1917, name);
     return *id;
 }
 
@@ -105,7 +107,7 @@ void systemGrant(SessionContext& s, const GrantStmt& g) {
     struct Item { int64_t number; bool role; std::string name; int pos; };
     std::vector<Item> items;
     for (const auto& p : g.privileges) {
-        if (!p.columns.empty()) throw OraError(990, "missing or invalid privilege", p.pos);
+        if (!p.columns.empty()) throw oraErrorAt(p.pos, 990);
         if (p.name == "ALL") {
             for (const auto& sp : cat::systemPrivileges())
                 if (sp.number != -83 && sp.number != -84) items.push_back({sp.number, false, sp.name, p.pos});
@@ -115,22 +117,21 @@ void systemGrant(SessionContext& s, const GrantStmt& g) {
         SqlStmt r(db, "SELECT \"USER#\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 0 AND \"USER#\" <> 1");
         r.bind(1, p.name);
         if (!r.step()) {
-            if (p.name.find(' ') == std::string::npos) throw OraError(1919, "role '" + p.name + "' does not exist", p.pos);
-            throw OraError(990, "missing or invalid privilege", p.pos);
+            if (p.name.find(' ') == std::string::npos) throw oraErrorAt(p.pos, 1919, p.name);
+            throw oraErrorAt(p.pos, 990);
         }
         items.push_back({r.i64(0), true, p.name, p.pos});
     }
     for (const auto& it : items)
-        if (!mayAdminister(s, rights, it.number, it.role)) throw OraError(1031, "insufficient privileges", it.pos);
+        if (!mayAdminister(s, rights, it.number, it.role)) throw oraErrorAt(it.pos, 1031);
     for (const auto& [name, pos] : g.grantees) {
         int64_t grantee = granteeId(db, name, pos);
         for (const auto& it : items) {
-            if (it.role && grantee == it.number)
-                throw OraError(1934, "circular role grant detected", pos);
+            if (it.role && grantee == it.number) throw oraErrorAt(pos, 1934);
             if (it.role && isRole(db, grantee)) {
                 // A role must not end up granted to itself through others.
                 for (auto reach : cat::granteesOf(db, it.number))
-                    if (reach == grantee) throw OraError(1934, "circular role grant detected", pos);
+                    if (reach == grantee) throw oraErrorAt(pos, 1934);
             }
             if (g.grant) {
                 cat::grantSystemPrivilege(db, grantee, it.number, g.withOption);
@@ -140,8 +141,8 @@ void systemGrant(SessionContext& s, const GrantStmt& g) {
                 }
             } else {
                 if (!cat::revokeSystemPrivilege(db, grantee, it.number)) {
-                    if (it.role) throw OraError(1951, "ROLE '" + it.name + "' not granted to '" + name + "'", pos);
-                    throw OraError(1952, "system privileges not granted to '" + name + "'", pos);
+                    if (it.role) throw oraErrorAt(pos, 1951, it.name, name);
+                    throw oraErrorAt(pos, 1952, name);
                 }
                 if (it.role) {
                     cat::deleteDefaultRole(db, grantee, it.number);
@@ -169,22 +170,21 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
             continue;
         }
         auto n = cat::objectPrivilegeNumber(p.name);
-        if (!n) throw OraError(990, "missing or invalid privilege", p.pos);
+        if (!n) throw oraErrorAt(p.pos, 990);
         bool fits = obj.type == cat::kObjSequence ? (*n == cat::kPrivSelect || *n == cat::kPrivAlter)
                   : obj.type == cat::kObjView ? *n != cat::kPrivAlter && *n != cat::kPrivIndex
                   : *n != cat::kPrivExecute;
-        if (!fits) throw OraError(2224, "EXECUTE privilege not allowed for tables", p.pos);
+        if (!fits) throw oraErrorAt(p.pos, 2224);
         // Column lists: INSERT, UPDATE and REFERENCES only, and only when
         // granting; a revoke always takes the privilege from the whole table.
-        if (!p.columns.empty() && !g.grant)
-            throw OraError(1750, "UPDATE/REFERENCES may only be REVOKEd from the whole table, not by column", p.pos);
+        if (!p.columns.empty() && !g.grant) throw oraErrorAt(p.pos, 1750);
         if (!p.columns.empty() && *n != cat::kPrivUpdate && *n != cat::kPrivInsert && *n != cat::kPrivReferences)
-            throw OraError(969, "missing ON keyword", p.pos);
+            throw oraErrorAt(p.pos, 969);
         std::vector<int> cols;
         for (const auto& [name, pos] : p.columns) {
             int found = 0;
             for (const auto& c : table.cols) if (c.name == name) found = c.colNo;
-            if (!found) throw OraError(904, "invalid column name", pos);
+            if (!found) throw oraErrorAt(pos, 904);
             cols.push_back(found);
         }
         privs.emplace_back(*n, p.pos);
@@ -202,12 +202,12 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
             SqlStmt a(db, "SELECT 1 FROM \"OBJAUTH$\" WHERE \"OBJ#\" = ? AND \"PRIVILEGE#\" = ? AND \"GRANTEE#\" = ? "
                           "AND \"OPTION$\" = 1 AND IFNULL(\"COL#\", 0) IN (0, ?)");
             a.bind(1, obj.objn).bind(2, priv).bind(3, s.userId()).bind(4, col);
-            if (!a.step()) throw OraError(1031, "insufficient privileges", pos);
+            if (!a.step()) throw oraErrorAt(pos, 1031);
         }
     }
     for (const auto& [name, gpos] : g.grantees) {
         int64_t grantee = granteeId(db, name, gpos);
-        if (g.grant && grantee == obj.ownerId) throw OraError(1749, "you may not GRANT/REVOKE privileges to/from yourself", gpos);
+        if (g.grant && grantee == obj.ownerId) throw oraErrorAt(gpos, 1749);
         for (size_t k = 0; k < privs.size(); ++k) {
             int priv = privs[k].first;
             if (g.grant) {
@@ -217,7 +217,7 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
                 continue;
             }
             if (!cat::revokeObjectPrivilege(db, obj.objn, s.userId(), grantee, priv))
-                throw OraError(1927, "cannot REVOKE privileges you did not grant", privs[k].second);
+                throw oraErrorAt(privs[k].second, 1927);
             // What the revokee passed on with the grant option goes too,
             // unless someone else still grants it to him.
             std::set<int64_t> pending{grantee};

@@ -8,6 +8,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "ddl_support.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "statement_compilers.h"
 #include "statements.h"
@@ -28,10 +29,8 @@ std::unique_ptr<Statement> compileAlterIndex(SessionContext& s, Parser& p, const
         return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
     }
     // PCTFREE and TABLESPACE take a REBUILD; a built segment keeps its first extent.
-    if (attrs.given & (attrs.kPctFree | attrs.kPctUsed | attrs.kTablespace))
-        throw OraError(2243, "invalid ALTER INDEX or ALTER MATERIALIZED VIEW option", at);
-    if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
-        throw OraError(2203, "INITIAL storage options not allowed", at);
+    if (attrs.given & (attrs.kPctFree | attrs.kPctUsed | attrs.kTablespace)) throw oraErrorAt(at, 2243);
+    if (attrs.given & (attrs.kInitial | attrs.kMinExtents)) throw oraErrorAt(at, 2203);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [&s, parts, pos, attrs](std::vector<Value>&) {
         runDdl(s, [&] {
@@ -39,9 +38,9 @@ std::unique_ptr<Statement> compileAlterIndex(SessionContext& s, Parser& p, const
             std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
             auto ownerId = cat::userIdByName(db, owner);
             auto idx = ownerId ? cat::findIndex(db, *ownerId, parts.back()) : std::nullopt;
-            if (!idx || parts.size() > 2) throw OraError(1418, "specified index does not exist", pos);
+            if (!idx || parts.size() > 2) throw oraErrorAt(pos, 1418);
             if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
-                throw OraError(1031, "insufficient privileges", pos);
+                throw oraErrorAt(pos, 1031);
             auto named = [&attrs](unsigned bit, int64_t v) {
                 return attrs.given & bit ? std::optional<int64_t>(v) : std::nullopt;
             };

@@ -3,9 +3,10 @@
 // statements do not reach through a link.
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
-#include "statement_compilers.h"
 #include "ddl_support.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -14,7 +15,7 @@ namespace {
 
 // A link name: an identifier with optional .domain parts and an @qualifier.
 std::string linkName(Parser& p) {
-    std::string name = p.identifier(2010, "missing host connect string");
+    std::string name = p.identifier(2010);
     for (;;) {
         if (p.peek().isOp(".") && (p.peek(1).kind == Tok::Ident || p.peek(1).kind == Tok::QuotedIdent)) {
             p.next();
@@ -30,9 +31,9 @@ std::string linkName(Parser& p) {
 
 // A user or password after CONNECT TO / IDENTIFIED BY: unquoted words are
 // kept as the server folds them, quoted ones as written.
-std::string credential(Parser& p, int code, const char* message) {
+std::string credential(Parser& p, OraCode code) {
     const Token& t = p.peek();
-    if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent && t.kind != Tok::Number) p.fail(code, message);
+    if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent && t.kind != Tok::Number) p.fail(code);
     return p.next().text;
 }
 
@@ -63,7 +64,7 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
                 sqlite3* db = s.db();
                 if (isPublic) requireSystemPrivilege(s, "DROP PUBLIC DATABASE LINK", pos);
                 int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
-                if (!linkExists(db, owner, name)) throw OraError(2024, "database link not found", pos);
+                if (!linkExists(db, owner, name)) throw oraErrorAt(pos, 2024);
                 cat::deleteDatabaseLink(db, owner, name);
             });
         });
@@ -72,17 +73,17 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
     bool hasUser = false;
     std::string user, password, host;
     if (p.accept("CONNECT")) {
-        p.expect("TO", 905, "missing keyword");
+        p.expect("TO", 905);
         if (!p.accept("CURRENT_USER")) {
             hasUser = true;
-            user = credential(p, 1935, "missing user or role name");
-            p.expect("IDENTIFIED", 905, "missing keyword");
-            p.expect("BY", 905, "missing keyword");
-            password = credential(p, 988, "missing or invalid password(s)");
+            user = credential(p, 1935);
+            p.expect("IDENTIFIED", 905);
+            p.expect("BY", 905);
+            password = credential(p, 988);
         }
     }
     if (p.accept("USING")) {
-        if (p.peek().kind != Tok::String) p.fail(2010, "missing host connect string");
+        if (p.peek().kind != Tok::String) p.fail(2010);
         host = p.next().text;
     }
     p.expectEnd();
@@ -92,7 +93,7 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
             sqlite3* db = s.db();
             requireSystemPrivilege(s, isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK", pos);
             int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
-            if (linkExists(db, owner, name)) throw OraError(2011, "duplicate database link name", pos);
+            if (linkExists(db, owner, name)) throw oraErrorAt(pos, 2011);
             std::optional<std::pair<std::string, std::string>> credentials;
             if (hasUser) credentials.emplace(user, password);
             cat::insertDatabaseLink(db, owner, name, host, credentials);

@@ -14,6 +14,7 @@
 #include "ddl_table.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statement_compilers.h"
@@ -100,28 +101,30 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
     if (p.acceptOp("(")) {
         do {
             int pos = p.peek().pos;
-            names.emplace_back(p.identifier(904, "invalid column name"), pos);
-            if (p.peek().is("CONSTRAINT")) p.fail(2253, "constraint specifi" "cation not allowed here");
+            names.emplace_back(p.identifier(904), pos);
+            if (p.peek().is("CONSTRAINT")) p.fail(2253);
         } while (p.acceptOp(","));
-        p.expectOp(")", 907, "missing right parenthesis");
+        p.expectOp(")", 907);
     }
-    p.expect("AS", 905, "missing keyword");
+    p.expect("AS", 905);
     int start = p.peek().pos;
-    if (!p.peek().is("SELECT") && !p.peek().isOp("(")) p.fail(928, "missing SELECT keyword");
+    if (!p.peek().is("SELECT") && !p.peek().isOp("(")) p.fail(928);
     p.select();
     int end = p.peek().pos;
     std::string text = p.textBetween(start, end);
     bool readOnly = false;
     if (p.accept("WITH")) {
-        if (p.accept("READ")) { p.expect("ONLY", 905, "missing keyword"); readOnly = true; }
-        else {
-            p.expect("CHECK", 905, "missing keyword");
-            p.expect("OPTION", 905, "missing keyword");
+        if (p.accept("READ")) {
+            p.expect("ONLY", 905);
+            readOnly = true;
+        } else {
+            p.expect("CHECK", 905);
+            p.expect("OPTION", 905);
             if (p.accept("CONSTRAINT")) p.identifier();
         }
     }
     p.expectEnd();
-    if (!binds.empty()) throw OraError(1027, "bind variables not allowed for data definition operations", start);
+    if (!binds.empty()) throw oraErrorAt(start, 1027);
     return std::make_unique<ActionStatement>(kStmtCreate, 10, binds, [&s, target, names, text, orReplace, force,
                                                                       readOnly, start](std::vector<Value>&) {
         runDdl(s, [&] {
@@ -136,15 +139,14 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
                 r.resolveSelect(*sel);
                 uses = r.referencedObjects();
                 const auto& first = *sel->blocks.front();
-                if (!names.empty() && names.size() != first.outTypes.size())
-                    throw OraError(1730, "invalid number of column names specified", start);
+                if (!names.empty() && names.size() != first.outTypes.size()) throw oraErrorAt(start, 1730);
                 for (size_t i = 0; i < first.outTypes.size(); ++i) {
                     std::string n = names.empty() ? first.outNames[i] : names[i].first;
                     if (names.empty() && !validIdentifier(n) && first.items[i].alias.empty() &&
                         first.items[i].expr->kind != Expr::Column)
-                        throw OraError(998, "must name this expression with a column alias", first.items[i].pos + start);
+                        throw oraErrorAt(first.items[i].pos + start, 998);
                     for (const auto& c : cols)
-                        if (c.name == n) throw OraError(957, "duplicate column name", start);
+                        if (c.name == n) throw oraErrorAt(start, 957);
                     cols.push_back(columnOfType(n, first.outTypes[i]));
                 }
             } catch (const OraError& e) {
@@ -158,8 +160,7 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
             int64_t objn;
             auto existing = cat::findObject(db, target.ownerId, target.name);
             if (existing) {
-                if (!orReplace || existing->type != cat::kObjView)
-                    throw OraError(955, "name is already used by an existing object", target.pos);
+                if (!orReplace || existing->type != cat::kObjView) throw oraErrorAt(target.pos, 955);
                 objn = existing->objn;
                 cat::clearViewDefinition(db, objn);
                 cat::touchObject(db, objn);
@@ -179,14 +180,14 @@ std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const st
                                           bool orReplace, bool isPublic) {
     int pos = p.peek().pos;
     auto parts = p.qualifiedName();
-    p.expect("FOR", 905, "missing keyword");
+    p.expect("FOR", 905);
     auto target = p.qualifiedName();
     std::string link;
     if (p.acceptOp("@")) link = p.qualifiedName().back();
     p.expectEnd();
     SchemaObjectName n;
     if (isPublic) {
-        if (parts.size() > 1) throw OraError(933, "SQL command not properly ended", pos);
+        if (parts.size() > 1) throw oraErrorAt(pos, 933);
         requireSystemPrivilege(s, "CREATE PUBLIC SYNONYM", pos);
         n.ownerId = cat::kPublicUserId;
         n.owner = "PUBLIC";
@@ -201,12 +202,11 @@ std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const st
         runDdl(s, [&] {
             sqlite3* db = s.db();
             if (n.ownerId != cat::kPublicUserId && n.owner == tOwner && n.name == tName && link.empty())
-                throw OraError(1471, "cannot create a synonym with same name as object", n.pos);
+                throw oraErrorAt(n.pos, 1471);
             auto existing = cat::findObject(db, n.ownerId, n.name);
             int64_t objn;
             if (existing) {
-                if (!orReplace || existing->type != cat::kObjSynonym)
-                    throw OraError(955, "name is already used by an existing object", n.pos);
+                if (!orReplace || existing->type != cat::kObjSynonym) throw oraErrorAt(n.pos, 955);
                 objn = existing->objn;
                 cat::touchObject(db, objn);
             } else {
@@ -222,16 +222,19 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
     bool isPublic = p.accept("PUBLIC");
     const Token& kind = p.next();
     std::string what = kind.text;
-    if (kind.kind != Tok::Ident) throw OraError(950, "invalid DROP option", kind.pos);
+    if (kind.kind != Tok::Ident) throw oraErrorAt(kind.pos, 950);
     int pos = p.peek().pos;
     auto parts = p.qualifiedName();
     bool cascade = false;
-    if (what == "TABLE" && p.accept("CASCADE")) { p.expect("CONSTRAINTS", 905, "missing keyword"); cascade = true; }
+    if (what == "TABLE" && p.accept("CASCADE")) {
+        p.expect("CONSTRAINTS", 905);
+        cascade = true;
+    }
     if (what == "SYNONYM") p.accept("FORCE");
     if (what == "VIEW") p.accept("CASCADE");
     p.expectEnd();
     int fn = what == "TABLE" ? 8 : what == "VIEW" ? 7 : what == "INDEX" ? 21 : what == "SEQUENCE" ? 16 : what == "SYNONYM" ? 31 : 0;
-    if (fn == 0 || (isPublic && what != "SYNONYM")) throw OraError(950, "invalid DROP option", kind.pos);
+    if (fn == 0 || (isPublic && what != "SYNONYM")) throw oraErrorAt(kind.pos, 950);
     return std::make_unique<ActionStatement>(kStmtDrop, fn, binds, [&s, what, parts, pos, cascade, isPublic](std::vector<Value>&) {
         if (what == "TABLE") precheckTemporaryTable(s, parts, pos);
         if (what == "INDEX") precheckTemporaryIndex(s, parts, pos);
@@ -252,34 +255,31 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
             bool mayDrop = isPublic || n.ownerId == s.userId() || cat::hasSystemPrivilege(db, s.userId(), anyDrop.c_str());
             if (what == "INDEX") {
                 auto idx = cat::findIndex(db, n.ownerId, n.name);
-                if (!idx) throw OraError(1418, "specified index does not exist", pos);
-                if (!mayDrop) throw OraError(1031, "insufficient privileges", pos);
+                if (!idx) throw oraErrorAt(pos, 1418);
+                if (!mayDrop) throw oraErrorAt(pos, 1031);
                 dropIndex(s, idx->objn, false, pos);
                 return;
             }
             auto obj = cat::findObject(db, n.ownerId, n.name);
             auto missing = [&]() -> OraError {
-                if (what == "SEQUENCE") return OraError(2289, "sequence does not exist", pos);
-                if (what == "SYNONYM")
-                    return isPublic ? OraError(1432, "public synonym to be dropped does not exist", pos)
-                                    : OraError(1434, "private synonym to be dropped does not exist", pos);
-                return OraError(942, "table or view does not exist", pos);
+                if (what == "SEQUENCE") return oraErrorAt(pos, 2289);
+                if (what == "SYNONYM") return isPublic ? oraErrorAt(pos, 1432) : oraErrorAt(pos, 1434);
+                return oraErrorAt(pos, 942);
             };
             int want = what == "TABLE" ? cat::kObjTable : what == "VIEW" ? cat::kObjView
                      : what == "SEQUENCE" ? cat::kObjSequence : cat::kObjSynonym;
             if (!obj || obj->type != want) {
-                if (obj && what == "TABLE" && obj->type == cat::kObjView)
-                    throw OraError(942, "table or view does not exist", pos);
+                if (obj && what == "TABLE" && obj->type == cat::kObjView) throw oraErrorAt(pos, 942);
                 throw missing();
             }
             if (!mayDrop) {
                 // Objects the user cannot even see do not exist for him.
                 Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
                 if (!r.canAccess(*obj)) throw missing();
-                throw OraError(1031, "insufficient privileges", pos);
+                throw oraErrorAt(pos, 1031);
             }
             if (want == cat::kObjTable) {
-                if (cat::loadTable(db, *obj).namedStorage) throw OraError(1031, "insufficient privileges", pos);
+                if (cat::loadTable(db, *obj).namedStorage) throw oraErrorAt(pos, 1031);
                 dropTable(s, obj->objn, cascade, pos);
             } else {
                 cat::deleteObjectRows(db, obj->objn);
@@ -290,19 +290,20 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
 
 std::unique_ptr<Statement> compileComment(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     p.next();  // COMMENT
-    p.expect("ON", 969, "missing ON keyword");
+    p.expect("ON", 969);
     bool column = false;
     if (p.accept("COLUMN")) column = true;
-    else if (!p.accept("TABLE")) p.fail(905, "missing keyword");
+    else if (!p.accept("TABLE"))
+        p.fail(905);
     int pos = p.peek().pos;
     auto parts = p.qualifiedName();
-    p.expect("IS", 905, "missing keyword");
-    if (p.peek().kind != Tok::String) p.fail(1780, "string literal required");
+    p.expect("IS", 905);
+    if (p.peek().kind != Tok::String) p.fail(1780);
     std::string text = p.next().text;
     p.expectEnd();
     std::string colName;
     if (column) {
-        if (parts.size() < 2) throw OraError(904, "invalid column name", pos);
+        if (parts.size() < 2) throw oraErrorAt(pos, 904);
         colName = parts.back();
         parts.pop_back();
     }
@@ -316,7 +317,7 @@ std::unique_ptr<Statement> compileComment(SessionContext& s, Parser& p, const st
             if (column) {
                 auto t = cat::loadTable(db, obj);
                 for (const auto& c : t.cols) if (c.name == colName) colNo = c.colNo;
-                if (!colNo) throw OraError(904, "invalid column name", pos);
+                if (!colNo) throw oraErrorAt(pos, 904);
             }
             cat::setComment(db, obj.objn, column ? std::optional<int64_t>(colNo) : std::nullopt, text);
         });
@@ -326,20 +327,20 @@ std::unique_ptr<Statement> compileComment(SessionContext& s, Parser& p, const st
 std::unique_ptr<Statement> compileRename(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     p.next();  // RENAME
     int pos = p.peek().pos;
-    std::string from = p.identifier(903, "invalid table name");
-    p.expect("TO", 905, "missing keyword");
+    std::string from = p.identifier(903);
+    p.expect("TO", 905);
     int toPos = p.peek().pos;
-    std::string to = p.identifier(903, "invalid table name");
+    std::string to = p.identifier(903);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtUnknown, 37, binds, [&s, from, to, pos, toPos](std::vector<Value>&) {
         runDdl(s, [&] {
             sqlite3* db = s.db();
             auto schema = cat::userIdByName(db, s.currentSchema());
             auto obj = schema ? cat::findObject(db, *schema, from) : std::nullopt;
-            if (!obj) throw OraError(942, "table or view does not exist", pos);
+            if (!obj) throw oraErrorAt(pos, 942);
             if (obj->type != cat::kObjTable && obj->type != cat::kObjView && obj->type != cat::kObjSequence &&
                 obj->type != cat::kObjSynonym)
-                throw OraError(2076, "sequence or synonym not defined for this user", pos);
+                throw oraErrorAt(pos, 2076);
             checkNameFree(db, obj->ownerId, to, toPos);
             if (obj->type == cat::kObjTable) checkTemporaryTableFree(s, obj->objn, pos);
             cat::renameObject(db, obj->objn, to);
@@ -371,33 +372,42 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
             p.expectEnd();
             return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
         }
-        throw OraError(940, "invalid ALTER command", p.peek().pos);
+        throw oraErrorAt(p.peek().pos, 940);
     }
     // CREATE
     p.next();
     bool orReplace = false;
-    if (p.accept("OR")) { p.expect("REPLACE", 922, "missing or invalid option"); orReplace = true; }
+    if (p.accept("OR")) {
+        p.expect("REPLACE", 922);
+        orReplace = true;
+    }
     bool force = false;
     if (p.accept("FORCE")) force = true;
     else if (p.peek().is("NO") && p.peek(1).is("FORCE")) { p.next(); p.next(); }
     bool temporary = false;
     if (p.accept("GLOBAL")) {
-        p.expect("TEMPORARY", 905, "missing keyword");
+        p.expect("TEMPORARY", 905);
         temporary = true;
     }
     if (p.accept("TABLE")) {
-        if (orReplace) throw OraError(922, "missing or invalid option", first.pos);
+        if (orReplace) throw oraErrorAt(first.pos, 922);
         return compileCreateTable(s, p, binds, temporary);
     }
     if (p.accept("VIEW")) return compileCreateView(s, p, binds, orReplace, force);
     if (!temporary && p.accept("TYPE")) return compileCreateType(s, p, binds, orReplace);
-    if (p.accept("UNIQUE")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, true); }
-    if (p.accept("BITMAP")) { p.expect("INDEX", 901, "invalid CREATE command"); return compileCreateIndex(s, p, binds, false, true); }
+    if (p.accept("UNIQUE")) {
+        p.expect("INDEX", 901);
+        return compileCreateIndex(s, p, binds, true);
+    }
+    if (p.accept("BITMAP")) {
+        p.expect("INDEX", 901);
+        return compileCreateIndex(s, p, binds, false, true);
+    }
     if (p.accept("INDEX")) return compileCreateIndex(s, p, binds, false);
     if (p.accept("SEQUENCE")) return compileCreateSequence(s, p, binds);
     bool isPublic = p.accept("PUBLIC");
     if (p.accept("SYNONYM")) return compileSynonym(s, p, binds, orReplace, isPublic);
-    throw OraError(901, "invalid CREATE command", p.peek().pos);
+    throw oraErrorAt(p.peek().pos, 901);
 }
 
 }  // namespace orvixdb::sql

@@ -10,6 +10,7 @@
 #include "catalog/profiles.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
 #include "statement_compilers.h"
@@ -32,7 +33,7 @@ std::unique_ptr<Statement> ddlStatement(SessionContext& s, StatementType type, i
 std::string password(Parser& p) {
     const Token& t = p.peek();
     if (t.kind == Tok::QuotedIdent || t.kind == Tok::String) return p.next().text;
-    if (t.kind != Tok::Ident && t.kind != Tok::Number) p.fail(988, "missing or invalid password(s)");
+    if (t.kind != Tok::Ident && t.kind != Tok::Number) p.fail(988);
     int from = t.pos;
     p.next();
     std::string raw = p.textBetween(from, p.peek().kind == Tok::End ? static_cast<int>(p.text().size()) : p.peek().pos);
@@ -42,7 +43,7 @@ std::string password(Parser& p) {
 int64_t tablespaceByName(sqlite3* db, const std::string& name, int pos) {
     SqlStmt s(db, "SELECT \"TS#\" FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
     s.bind(1, name);
-    if (!s.step()) throw OraError(959, "tablespace '" + name + "' does not exist", pos);
+    if (!s.step()) throw oraErrorAt(pos, 959, name);
     return s.i64(0);
 }
 
@@ -72,33 +73,42 @@ UserOptions userOptions(Parser& p, bool alter) {
         if (p.accept("IDENTIFIED")) {
             o.identified = true;
             if (p.accept("EXTERNALLY")) o.external = true;
-            else if (p.accept("GLOBALLY")) { p.accept("AS"); if (p.peek().kind == Tok::String) p.next(); o.external = true; }
-            else { p.expect("BY", 905, "missing keyword"); o.password = password(p); }
+            else if (p.accept("GLOBALLY")) {
+                p.accept("AS");
+                if (p.peek().kind == Tok::String) p.next();
+                o.external = true;
+            } else {
+                p.expect("BY", 905);
+                o.password = password(p);
+            }
         } else if (p.peek().is("DEFAULT") && p.peek(1).is("TABLESPACE")) {
             p.next(); p.next();
             o.defaultTsPos = p.peek().pos;
-            o.defaultTs = p.identifier(959, "tablespace does not exist");
+            o.defaultTs = p.identifier(959);
         } else if (p.peek().is("TEMPORARY") && p.peek(1).is("TABLESPACE")) {
             p.next(); p.next();
             o.tempTsPos = p.peek().pos;
-            o.tempTs = p.identifier(959, "tablespace does not exist");
+            o.tempTs = p.identifier(959);
         } else if (p.accept("QUOTA")) {
             Quota q;
             // ORA-02187's text, written in two pieces.
-            if (!p.accept("UNLIMITED")) q.bytes = sizeInBytes(p, 2187, "invalid quota specifi" "cation");
-            p.expect("ON", 905, "missing keyword");
+            if (!p.accept("UNLIMITED")) q.bytes = sizeInBytes(p, 2187);
+            p.expect("ON", 905);
             q.pos = p.peek().pos;
-            q.tablespace = p.identifier(959, "tablespace does not exist");
+            q.tablespace = p.identifier(959);
             o.quotas.push_back(q);
         } else if (p.accept("PROFILE")) {
             o.profilePos = p.peek().pos;
-            o.profile = p.accept("DEFAULT") ? std::string("DEFAULT") : p.identifier(2380, "profile does not exist");
+            o.profile = p.accept("DEFAULT") ? std::string("DEFAULT") : p.identifier(2380);
         } else if (p.accept("PASSWORD")) {
-            p.expect("EXPIRE", 905, "missing keyword");
+            p.expect("EXPIRE", 905);
             o.expire = 1;
         } else if (p.accept("ACCOUNT")) {
             if (p.accept("LOCK")) o.lock = 1;
-            else { p.expect("UNLOCK", 905, "missing keyword"); o.lock = -1; }
+            else {
+                p.expect("UNLOCK", 905);
+                o.lock = -1;
+            }
         } else if (alter && p.peek().is("DEFAULT") && p.peek(1).is("ROLE")) {
             p.next(); p.next();
             o.defaultRoles = true;
@@ -110,14 +120,13 @@ UserOptions userOptions(Parser& p, bool alter) {
                     do {
                         // Role names may be reserved words (CONNECT, RESOURCE).
                         int pos = p.peek().pos;
-                        if (p.peek().kind != Tok::Ident && p.peek().kind != Tok::QuotedIdent)
-                            p.fail(1919, "role does not exist");
+                        if (p.peek().kind != Tok::Ident && p.peek().kind != Tok::QuotedIdent) p.fail(1919);
                         o.roles.emplace_back(p.next().text, pos);
                     } while (p.acceptOp(","));
                 }
             }
         } else {
-            p.fail(922, "missing or invalid option");
+            p.fail(922);
         }
     }
     return o;
@@ -126,14 +135,14 @@ UserOptions userOptions(Parser& p, bool alter) {
 int64_t roleId(sqlite3* db, const std::string& name, int pos) {
     SqlStmt s(db, "SELECT \"USER#\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 0");
     s.bind(1, name);
-    if (!s.step()) throw OraError(1919, "role '" + name + "' does not exist", pos);
+    if (!s.step()) throw oraErrorAt(pos, 1919, name);
     return s.i64(0);
 }
 
 int64_t userId(sqlite3* db, const std::string& name, int pos) {
     SqlStmt s(db, "SELECT \"USER#\" FROM \"USER$\" WHERE \"NAME\" = ? AND \"TYPE#\" = 1");
     s.bind(1, name);
-    if (!s.step()) throw OraError(1918, "user '" + name + "' does not exist", pos);
+    if (!s.step()) throw oraErrorAt(pos, 1918, name);
     return s.i64(0);
 }
 
@@ -157,7 +166,7 @@ void applyUserOptions(SessionContext& s, int64_t uid, const std::string& name, c
     }
     if (!o.profile.empty()) {
         auto prof = cat::profileByName(db, o.profile);
-        if (!prof) throw OraError(2380, "profile " + o.profile + " does not exist", o.profilePos);
+        if (!prof) throw oraErrorAt(o.profilePos, 2380, o.profile);
         cat::setUserProfile(db, uid, *prof);
     }
     if (o.expire) {
@@ -174,7 +183,7 @@ void applyUserOptions(SessionContext& s, int64_t uid, const std::string& name, c
             int64_t rid = roleId(db, role, pos);
             SqlStmt g(db, "SELECT 1 FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = ?");
             g.bind(1, uid).bind(2, rid);
-            if (!g.step()) throw OraError(1955, "DEFAULT ROLE '" + role + "' not granted to user", pos);
+            if (!g.step()) throw oraErrorAt(pos, 1955, role);
             roles.push_back(rid);
         }
         cat::setDefaultRoles(db, uid, o.defaultRoleMode, roles);
@@ -189,14 +198,13 @@ int64_t nextUserNumber(sqlite3* db) {
 
 std::unique_ptr<Statement> createUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
-    std::string name = p.identifier(1935, "missing user or role name");
-    if (!p.peek().is("IDENTIFIED")) p.fail(1938, "IDENTIFIED BY must be specified for CREATE USER");
+    std::string name = p.identifier(1935);
+    if (!p.peek().is("IDENTIFIED")) p.fail(1938);
     auto o = userOptions(p, false);
     return ddlStatement(session, kStmtCreate, 19, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "CREATE USER", pos);
-        if (cat::userIdByName(db, name))
-            throw OraError(1920, "user name '" + name + "' conflicts with another user or role name", pos);
+        if (cat::userIdByName(db, name)) throw oraErrorAt(pos, 1920, name);
         int64_t uid = nextUserNumber(db);
         cat::insertUser(db, uid, name);
         applyUserOptions(s, uid, name, o);
@@ -205,7 +213,7 @@ std::unique_ptr<Statement> createUser(SessionContext& session, Parser& p, const 
 
 std::unique_ptr<Statement> alterUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
-    std::string name = p.identifier(1935, "missing user or role name");
+    std::string name = p.identifier(1935);
     auto o = userOptions(p, true);
     return ddlStatement(session, kStmtAlter, 53, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
@@ -222,22 +230,21 @@ std::unique_ptr<Statement> alterUser(SessionContext& session, Parser& p, const s
 
 std::unique_ptr<Statement> dropUser(SessionContext& session, Parser& p, const std::vector<std::string>& binds) {
     int pos = p.peek().pos;
-    std::string name = p.identifier(1935, "missing user or role name");
+    std::string name = p.identifier(1935);
     bool cascade = p.accept("CASCADE");
     p.expectEnd();
     return ddlStatement(session, kStmtDrop, 11, binds, [name, pos, cascade](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "DROP USER", pos);
         int64_t uid = userId(db, name, pos);
-        if (uid == cat::kSysUserId || uid == s.userId()) throw OraError(1940, "cannot drop a user that is currently connected", pos);
+        if (uid == cat::kSysUserId || uid == s.userId()) throw oraErrorAt(pos, 1940);
         std::vector<std::pair<int64_t, int>> owned;
         {
             SqlStmt o(db, "SELECT \"OBJ#\", \"TYPE#\" FROM \"OBJ$\" WHERE \"OWNER#\" = ? ORDER BY \"TYPE#\" DESC");
             o.bind(1, uid);
             while (o.step()) owned.emplace_back(o.i64(0), static_cast<int>(o.i64(1)));
         }
-        if (!owned.empty() && !cascade)
-            throw OraError(1922, "CASCADE must be specified to drop '" + name + "'", pos);
+        if (!owned.empty() && !cascade) throw oraErrorAt(pos, 1922, name);
         // Views, synonyms and sequences first, then tables (which take their
         // indexes along), then indexes left over.
         for (auto [objn, type] : owned) {
@@ -253,19 +260,23 @@ std::unique_ptr<Statement> dropUser(SessionContext& session, Parser& p, const st
 // CREATE ROLE name [NOT IDENTIFIED | IDENTIFIED BY pw | IDENTIFIED EXTERNALLY]
 std::string rolePassword(Parser& p, const std::string& role, bool& given) {
     given = false;
-    if (p.accept("NOT")) { p.expect("IDENTIFIED", 905, "missing keyword"); given = true; return {}; }
+    if (p.accept("NOT")) {
+        p.expect("IDENTIFIED", 905);
+        given = true;
+        return {};
+    }
     if (!p.accept("IDENTIFIED")) return {};
     given = true;
     if (p.accept("EXTERNALLY")) return "EXTERNAL";
     if (p.accept("GLOBALLY")) return "GLOBAL";
-    p.expect("BY", 905, "missing keyword");
+    p.expect("BY", 905);
     return cat::passwordHash(role, password(p));
 }
 
 std::unique_ptr<Statement> roleStatement(SessionContext& session, Parser& p, const std::vector<std::string>& binds,
                                          const std::string& verb) {
     int pos = p.peek().pos;
-    std::string name = p.identifier(1937, "missing or invalid role name");
+    std::string name = p.identifier(1937);
     bool given = false;
     std::string pw = verb == "DROP" ? std::string() : rolePassword(p, name, given);
     p.expectEnd();
@@ -275,8 +286,7 @@ std::unique_ptr<Statement> roleStatement(SessionContext& session, Parser& p, con
         sqlite3* db = s.db();
         if (verb == "CREATE") {
             requireSystemPrivilege(s, "CREATE ROLE", pos);
-            if (cat::userIdByName(db, name))
-                throw OraError(1921, "role name '" + name + "' conflicts with another user or role name", pos);
+            if (cat::userIdByName(db, name)) throw oraErrorAt(pos, 1921, name);
             int64_t id = nextUserNumber(db);
             cat::insertRole(db, id, name, pw);
             // The creator holds the new role WITH ADMIN OPTION.
@@ -290,13 +300,13 @@ std::unique_ptr<Statement> roleStatement(SessionContext& session, Parser& p, con
             if (!cat::Rights(db, s.userId()).has("DROP ANY ROLE")) {
                 SqlStmt a(db, "SELECT 1 FROM \"SYSAUTH$\" WHERE \"GRANTEE#\" = ? AND \"PRIVILEGE#\" = ? AND \"OPTION$\" = 1");
                 a.bind(1, s.userId()).bind(2, id);
-                if (!a.step()) throw OraError(1031, "insufficient privileges", pos);
+                if (!a.step()) throw oraErrorAt(pos, 1031);
             }
             cat::deleteRoleRows(db, id);
             return;
         }
         requireSystemPrivilege(s, "ALTER ANY ROLE", pos);
-        if (!given) throw OraError(922, "missing or invalid option", pos);
+        if (!given) throw oraErrorAt(pos, 922);
         cat::setRolePassword(db, id, pw);
     });
 }
@@ -310,26 +320,26 @@ struct ProfileLimit {
 
 std::vector<ProfileLimit> profileLimits(Parser& p) {
     std::vector<ProfileLimit> out;
-    p.expect("LIMIT", 905, "missing keyword");
+    p.expect("LIMIT", 905);
     while (!p.atEnd()) {
         int pos = p.peek().pos;
-        std::string word = p.identifier(2376, "invalid or redundant resource");
+        std::string word = p.identifier(2376);
         auto r = cat::resourceByName(word);
-        if (!r) p.failAt(2376, "invalid or redundant resource", pos);
+        if (!r) p.failAt(2376, pos);
         int64_t limit;
         if (p.accept("UNLIMITED")) limit = cat::kUnlimited;
         else if (p.accept("DEFAULT")) limit = cat::kDefaultLimit;
         else if (r->type == 0 && r->number == 8) {
             // PRIVATE_SGA n [K | M]
-            limit = sizeInBytes(p, 2377, "invalid resource limit");
-            if (limit <= 0) p.failAt(2377, "invalid resource limit", pos);
+            limit = sizeInBytes(p, 2377);
+            if (limit <= 0) p.failAt(2377, pos);
         } else if (r->type == 1 && r->number == 4) {
             // PASSWORD_VERIFY_FUNCTION name | NULL
             if (p.accept("NULL")) limit = cat::kUnlimited;
             else { p.qualifiedName(); limit = cat::kUnlimited; }
         } else {
             auto e = p.expression();
-            if (e->kind != Expr::Num && e->kind != Expr::Binary) p.failAt(2377, "invalid resource limit", pos);
+            if (e->kind != Expr::Num && e->kind != Expr::Binary) p.failAt(2377, pos);
             // Limits are plain numbers or simple fractions of days (1/24).
             std::string text = p.textBetween(pos, p.peek().kind == Tok::End ? static_cast<int>(p.text().size()) : p.peek().pos);
             text = text.substr(word.size());
@@ -337,10 +347,8 @@ std::vector<ProfileLimit> profileLimits(Parser& p) {
             auto slash = text.find('/');
             try {
                 v = slash == std::string::npos ? std::stod(text) : std::stod(text.substr(0, slash)) / std::stod(text.substr(slash + 1));
-            } catch (...) {
-                p.failAt(2377, "invalid resource limit", pos);
-            }
-            if (v <= 0) p.failAt(2377, "invalid resource limit", pos);
+            } catch (...) { p.failAt(2377, pos); }
+            if (v <= 0) p.failAt(2377, pos);
             limit = cat::isTimeLimit(*r) ? static_cast<int64_t>(std::llround(v * 86400)) : static_cast<int64_t>(v);
         }
         out.push_back({*r, limit, pos});
@@ -355,7 +363,7 @@ void writeLimits(sqlite3* db, int64_t profile, const std::vector<ProfileLimit>& 
 std::unique_ptr<Statement> profileStatement(SessionContext& session, Parser& p, const std::vector<std::string>& binds,
                                             const std::string& verb) {
     int pos = p.peek().pos;
-    std::string name = p.identifier(2379, "profile name missing");
+    std::string name = p.identifier(2379);
     std::vector<ProfileLimit> limits;
     bool cascade = false;
     if (verb == "DROP") cascade = p.accept("CASCADE");
@@ -368,20 +376,19 @@ std::unique_ptr<Statement> profileStatement(SessionContext& session, Parser& p, 
         requireSystemPrivilege(s, (verb + " PROFILE").c_str(), pos);
         auto existing = cat::profileByName(db, name);
         if (verb == "CREATE") {
-            if (existing) throw OraError(2379, "profile " + name + " already exists", pos);
+            if (existing) throw oraErrorAt(pos, 2379, name);
             writeLimits(db, cat::insertProfile(db, name), limits);
             return;
         }
-        if (!existing) throw OraError(2380, "profile " + name + " does not exist", pos);
+        if (!existing) throw oraErrorAt(pos, 2380, name);
         if (verb == "ALTER") {
             writeLimits(db, *existing, limits);
             return;
         }
-        if (*existing == 0) throw OraError(2381, "cannot drop PUBLIC_DEFAULT profile", pos);
+        if (*existing == 0) throw oraErrorAt(pos, 2381);
         SqlStmt used(db, "SELECT 1 FROM \"USER$\" WHERE \"RESOURCE$\" = ?");
         used.bind(1, *existing);
-        if (used.step() && !cascade)
-            throw OraError(2382, "profile " + name + " has users assigned, cannot drop without CASCADE", pos);
+        if (used.step() && !cascade) throw oraErrorAt(pos, 2382, name);
         cat::deleteProfile(db, *existing);
     });
 }

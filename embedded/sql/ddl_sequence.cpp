@@ -8,6 +8,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "ddl_support.h"
+#include "orvixdb/errors.h"
 #include "resolver.h"
 #include "statement_compilers.h"
 #include "statements.h"
@@ -24,7 +25,7 @@ struct SequenceOptions {
 
 std::string numberText(Parser& p) {
     bool neg = p.acceptOp("-");
-    if (p.peek().kind != Tok::Number) p.fail(1722, "invalid number");
+    if (p.peek().kind != Tok::Number) p.fail(1722);
     std::string t = p.next().text;
     return neg ? "-" + t : t;
 }
@@ -33,10 +34,10 @@ SequenceOptions sequenceOptions(Parser& p) {
     SequenceOptions o;
     for (;;) {
         if (p.accept("INCREMENT")) {
-            p.expect("BY", 924, "missing BY keyword");
+            p.expect("BY", 924);
             o.increment = std::stoll(numberText(p));
         } else if (p.accept("START")) {
-            p.expect("WITH", 905, "missing keyword");
+            p.expect("WITH", 905);
             o.start = std::stoll(numberText(p));
         } else if (p.accept("MAXVALUE"))
             o.maxValue = numberText(p);
@@ -72,7 +73,7 @@ void writeSequence(sqlite3* db, int64_t objn, const cat::SequenceMeta& m, bool i
 
 void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool creating, int pos) {
     if (o.increment) {
-        if (*o.increment == 0) throw OraError(4002, "INCREMENT must be a non-zero integer", pos);
+        if (*o.increment == 0) throw oraErrorAt(pos, 4002);
         m.increment = *o.increment;
     }
     bool asc = m.increment > 0;
@@ -84,20 +85,17 @@ void applySequenceOptions(cat::SequenceMeta& m, const SequenceOptions& o, bool c
         m.minValue = o.minValue->empty() ? (asc ? "1" : "-99999999999999999999999999") : *o.minValue;
     else if (creating)
         m.minValue = asc ? "1" : "-99999999999999999999999999";
-    if (std::stod(m.minValue) >= std::stod(m.maxValue))
-        throw OraError(4004, "MINVALUE must be less than MAXVALUE", pos);
+    if (std::stod(m.minValue) >= std::stod(m.maxValue)) throw oraErrorAt(pos, 4004);
     if (o.cycle) m.cycle = *o.cycle;
     if (o.order) m.order = *o.order;
     if (o.cache) {
-        if (*o.cache == 1) throw OraError(4010, "the number of values to CACHE must be greater than 1", pos);
+        if (*o.cache == 1) throw oraErrorAt(pos, 4010);
         m.cache = *o.cache;
     }
     if (creating) {
         m.highwater = o.start ? *o.start : static_cast<int64_t>(asc ? std::stod(m.minValue) : std::stod(m.maxValue));
-        if (static_cast<double>(m.highwater) < std::stod(m.minValue))
-            throw OraError(4006, "START WITH cannot be less than MINVALUE", pos);
-        if (static_cast<double>(m.highwater) > std::stod(m.maxValue))
-            throw OraError(4008, "START WITH cannot be more than MAXVALUE", pos);
+        if (static_cast<double>(m.highwater) < std::stod(m.minValue)) throw oraErrorAt(pos, 4006);
+        if (static_cast<double>(m.highwater) > std::stod(m.maxValue)) throw oraErrorAt(pos, 4008);
     }
 }
 
@@ -123,12 +121,12 @@ std::unique_ptr<Statement> compileAlterSequence(SessionContext& s, Parser& p, co
     auto parts = p.qualifiedName();
     auto o = sequenceOptions(p);
     p.expectEnd();
-    if (o.start) throw OraError(2283, "cannot alter starting sequence number", pos);
+    if (o.start) throw oraErrorAt(pos, 2283);
     return std::make_unique<ActionStatement>(kStmtAlter, 14, binds, [&s, parts, pos, o](std::vector<Value>&) {
         runDdl(s, [&] {
             Resolver r(s.db(), s.userName(), s.userId(), s.currentSchema(), {});
             auto obj = r.lookupObject(parts, pos, true);
-            if (obj.type != cat::kObjSequence) throw OraError(2289, "sequence does not exist", pos);
+            if (obj.type != cat::kObjSequence) throw oraErrorAt(pos, 2289);
             r.requirePrivilege(obj, cat::kPrivAlter, pos);
             auto m = cat::loadSequence(s.db(), obj.objn);
             applySequenceOptions(*m, o, false, pos);

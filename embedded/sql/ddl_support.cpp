@@ -5,12 +5,13 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {
 
 void requireSystemPrivilege(SessionContext& s, const char* privilege, int pos) {
-    if (!cat::hasSystemPrivilege(s.db(), s.userId(), privilege)) throw OraError(1031, "insufficient privileges", pos);
+    if (!cat::hasSystemPrivilege(s.db(), s.userId(), privilege)) throw oraErrorAt(pos, 1031);
 }
 
 void requireOwnerOr(SessionContext& s, int64_t ownerId, const char* anyPrivilege, int pos) {
@@ -20,11 +21,11 @@ void requireOwnerOr(SessionContext& s, int64_t ownerId, const char* anyPrivilege
 SchemaObjectName ownedName(SessionContext& s, const std::vector<std::string>& parts, int pos, const char* kind) {
     SchemaObjectName n;
     n.pos = pos;
-    if (parts.size() > 2) throw OraError(903, "invalid table name", pos);
+    if (parts.size() > 2) throw oraErrorAt(pos, 903);
     n.owner = parts.size() == 2 ? parts[0] : s.currentSchema();
     n.name = parts.back();
     auto id = cat::userIdByName(s.db(), n.owner);
-    if (!id) throw OraError(1918, "user '" + n.owner + "' does not exist", pos);
+    if (!id) throw oraErrorAt(pos, 1918, n.owner);
     n.ownerId = *id;
     std::string k = kind;
     if (n.ownerId != s.userId()) requireSystemPrivilege(s, ("CREATE ANY " + k).c_str(), pos);
@@ -34,20 +35,20 @@ SchemaObjectName ownedName(SessionContext& s, const std::vector<std::string>& pa
 
 SchemaObjectName targetName(SessionContext& s, Parser& p, const char* kind) {
     int pos = p.peek().pos;
-    auto parts = p.qualifiedName(903, "invalid table name");
+    auto parts = p.qualifiedName(903);
     return ownedName(s, parts, pos, kind);
 }
 
 void checkNameFree(sqlite3* db, int64_t ownerId, const std::string& name, int pos) {
-    if (cat::findObject(db, ownerId, name)) throw OraError(955, "name is already used by an existing object", pos);
+    if (cat::findObject(db, ownerId, name)) throw oraErrorAt(pos, 955);
 }
 
 namespace {
 
-int64_t sizeValue(Parser& p) { return sizeInBytes(p, 2143, "invalid STORAGE option"); }
+int64_t sizeValue(Parser& p) { return sizeInBytes(p, 2143); }
 
 int64_t numberValue(Parser& p) {
-    if (p.peek().kind != Tok::Number) p.fail(2143, "invalid STORAGE option");
+    if (p.peek().kind != Tok::Number) p.fail(2143);
     return std::stoll(p.next().text);
 }
 
@@ -56,15 +57,15 @@ void skipParenthesized(Parser& p) {
     do {
         if (p.peek().isOp("(")) ++depth;
         else if (p.peek().isOp(")")) --depth;
-        if (p.atEnd()) p.fail(907, "missing right parenthesis");
+        if (p.atEnd()) p.fail(907);
         p.next();
     } while (depth > 0);
 }
 
 }  // namespace
 
-int64_t sizeInBytes(Parser& p, int errorCode, const char* message) {
-    if (p.peek().kind != Tok::Number) p.fail(errorCode, message);
+int64_t sizeInBytes(Parser& p, OraCode code) {
+    if (p.peek().kind != Tok::Number) p.fail(code);
     double v = std::stod(p.next().text);
     if (p.accept("K")) v *= 1024;
     else if (p.accept("M")) v *= 1024 * 1024;
@@ -77,7 +78,7 @@ void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a) {
         const Token& t = p.peek();
         if (t.is("TABLESPACE")) {
             p.next();
-            a.tablespace = p.identifier(959, "tablespace does not exist");
+            a.tablespace = p.identifier(959);
             a.given |= a.kTablespace;
         }
         else if (t.is("PCTFREE")) { p.next(); a.pctFree = numberValue(p); a.given |= a.kPctFree; }
@@ -95,7 +96,7 @@ void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a) {
             else if (p.peek().isOp("(")) skipParenthesized(p);
         } else if (t.is("STORAGE")) {
             p.next();
-            p.expectOp("(", 906, "missing left parenthesis");
+            p.expectOp("(", 906);
             while (!p.peek().isOp(")")) {
                 const Token& o = p.peek();
                 if (o.is("INITIAL")) { p.next(); a.initial = sizeValue(p); a.given |= a.kInitial; }
@@ -110,16 +111,19 @@ void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a) {
                 else if (o.is("FREELISTS")) { p.next(); a.freelists = numberValue(p); a.given |= a.kFreelists; }
                 else if (o.is("FREELIST")) {
                     p.next();
-                    p.expect("GROUPS", 2143, "invalid STORAGE option");
+                    p.expect("GROUPS", 2143);
                     a.freelistGroups = numberValue(p);
                     a.given |= a.kFreelistGroups;
                 } else if (o.is("BUFFER_POOL")) {
                     p.next();
-                    std::string pool = p.identifier(2143, "invalid STORAGE option");
+                    std::string pool = p.identifier(2143);
                     a.bufferPool = pool == "KEEP" ? 1 : pool == "RECYCLE" ? 2 : 0;
                     a.given |= a.kBufferPool;
-                } else if (o.is("OPTIMAL")) { p.next(); if (!p.accept("NULL")) sizeValue(p); }
-                else p.fail(2143, "invalid STORAGE option");
+                } else if (o.is("OPTIMAL")) {
+                    p.next();
+                    if (!p.accept("NULL")) sizeValue(p);
+                } else
+                    p.fail(2143);
             }
             p.next();
         } else {
@@ -136,10 +140,10 @@ int64_t tablespaceNumber(sqlite3* db, const std::string& name, int64_t ownerId, 
     }
     SqlStmt s(db, "SELECT \"TS#\", \"ONLINE$\", \"CONTENTS$\" FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
     s.bind(1, name);
-    if (!s.step()) throw OraError(959, "tablespace '" + name + "' does not exist", pos);
-    if (s.i64(1) == 2) throw OraError(1542, "tablespace '" + name + "' is offline, cannot allocate space in it", pos);
-    if (s.i64(1) == 4) throw OraError(1647, "tablespace '" + name + "' is read only, cannot allocate space in it", pos);
-    if (s.i64(2) == 1) throw OraError(2195, "Attempt to create PERMANENT object in a TEMPORARY tablespace", pos);
+    if (!s.step()) throw oraErrorAt(pos, 959, name);
+    if (s.i64(1) == 2) throw oraErrorAt(pos, 1542, name);
+    if (s.i64(1) == 4) throw oraErrorAt(pos, 1647, name);
+    if (s.i64(2) == 1) throw oraErrorAt(pos, 2195);
     return s.i64(0);
 }
 

@@ -63,7 +63,7 @@ void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes&
 void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a);
 // A size: a number with an optional K, M or G suffix, in bytes; the given
 // error when no number comes next.
-int64_t sizeInBytes(Parser& p, int errorCode, const char* message);
+int64_t sizeInBytes(Parser& p, OraCode code);
 
 // TS# of a tablespace (ORA-00959 when unknown) or of the user's default.
 int64_t tablespaceNumber(sqlite3* db, const std::string& name, int64_t ownerId, int pos);

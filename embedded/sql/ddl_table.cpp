@@ -6,15 +6,16 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
-#include "statement_compilers.h"
 #include "constraints.h"
 #include "ddl_support.h"
 #include "ddl_table_kinds.h"
 #include "ddl_types.h"
 #include "generator.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 #include "temporary_tables.h"
 
@@ -37,13 +38,13 @@ struct ConstraintSpec {
 
 std::vector<std::pair<std::string, int>> columnList(Parser& p) {
     std::vector<std::pair<std::string, int>> cols;
-    p.expectOp("(", 906, "missing left parenthesis");
+    p.expectOp("(", 906);
     do {
         int pos = p.peek().pos;
-        cols.emplace_back(p.identifier(904, "invalid column name"), pos);
+        cols.emplace_back(p.identifier(904), pos);
         if (p.accept("ASC") || p.accept("DESC")) {}
     } while (p.acceptOp(","));
-    p.expectOp(")", 907, "missing right parenthesis");
+    p.expectOp(")", 907);
     return cols;
 }
 
@@ -52,15 +53,21 @@ void constraintState(Parser& p, ConstraintSpec& c) {
         if (p.accept("ENABLE")) c.enabled = true;
         else if (p.accept("DISABLE")) c.enabled = false;
         else if (p.accept("VALIDATE") || p.accept("NOVALIDATE") || p.accept("RELY") || p.accept("NORELY") ||
-                 p.accept("DEFERRABLE")) {}
-        else if (p.peek().is("NOT") && p.peek(1).is("DEFERRABLE")) { p.next(); p.next(); }
-        else if (p.accept("INITIALLY")) { if (!p.accept("IMMEDIATE")) p.expect("DEFERRED", 905, "missing keyword"); }
-        else if (p.peek().is("USING") && p.peek(1).is("INDEX")) {
+                 p.accept("DEFERRABLE")) {
+        } else if (p.peek().is("NOT") && p.peek(1).is("DEFERRABLE")) {
+            p.next();
+            p.next();
+        } else if (p.accept("INITIALLY")) {
+            if (!p.accept("IMMEDIATE")) p.expect("DEFERRED", 905);
+        } else if (p.peek().is("USING") && p.peek(1).is("INDEX")) {
             p.next(); p.next();
             PhysicalAttributes ignored;
             parsePhysicalAttributes(p, ignored);
-        } else if (p.accept("EXCEPTIONS")) { p.expect("INTO", 925, "missing INTO keyword"); p.qualifiedName(); }
-        else return;
+        } else if (p.accept("EXCEPTIONS")) {
+            p.expect("INTO", 925);
+            p.qualifiedName();
+        } else
+            return;
     }
 }
 
@@ -70,28 +77,32 @@ void references(Parser& p, ConstraintSpec& c) {
     c.refTable = p.qualifiedName();
     if (p.peek().isOp("(")) c.refCols = columnList(p);
     if (p.accept("ON")) {
-        p.expect("DELETE", 905, "missing keyword");
+        p.expect("DELETE", 905);
         if (p.accept("CASCADE")) c.deleteRule = 1;
-        else { p.expect("SET", 905, "missing keyword"); p.expect("NULL", 905, "missing keyword"); c.deleteRule = 2; }
+        else {
+            p.expect("SET", 905);
+            p.expect("NULL", 905);
+            c.deleteRule = 2;
+        }
     }
 }
 
 std::string checkCondition(Parser& p) {
-    p.expectOp("(", 906, "missing left parenthesis");
+    p.expectOp("(", 906);
     int start = p.peek().pos;
     p.expression();
     int end = p.peek().pos;
-    p.expectOp(")", 907, "missing right parenthesis");
+    p.expectOp(")", 907);
     return p.textBetween(start, end);
 }
 
 // An out-of-line constraint after CONSTRAINT name or at a constraint keyword.
 bool outOfLineConstraint(Parser& p, ConstraintSpec& c) {
     c.pos = p.peek().pos;
-    if (p.accept("CONSTRAINT")) c.name = p.identifier(902, "invalid datatype");
+    if (p.accept("CONSTRAINT")) c.name = p.identifier(902);
     if (p.peek().is("PRIMARY")) {
         p.next();
-        p.expect("KEY", 905, "missing keyword");
+        p.expect("KEY", 905);
         c.type = cat::kConPrimaryKey;
         c.cols = columnList(p);
     } else if (p.peek().is("UNIQUE")) {
@@ -100,16 +111,16 @@ bool outOfLineConstraint(Parser& p, ConstraintSpec& c) {
         c.cols = columnList(p);
     } else if (p.peek().is("FOREIGN")) {
         p.next();
-        p.expect("KEY", 905, "missing keyword");
+        p.expect("KEY", 905);
         c.cols = columnList(p);
-        p.expect("REFERENCES", 905, "missing keyword");
+        p.expect("REFERENCES", 905);
         references(p, c);
     } else if (p.peek().is("CHECK")) {
         p.next();
         c.type = cat::kConCheck;
         c.condition = checkCondition(p);
     } else {
-        if (!c.name.empty()) p.fail(2253, "constraint specifi" "cation not allowed here");
+        if (!c.name.empty()) p.fail(2253);
         return false;
     }
     constraintState(p, c);
@@ -120,7 +131,7 @@ bool outOfLineConstraint(Parser& p, ConstraintSpec& c) {
 ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints, bool typeRequired = true) {
     ColumnSpec col;
     col.pos = p.peek().pos;
-    col.name = p.identifier(904, "invalid column name");
+    col.name = p.identifier(904);
     if (typeRequired || (p.peek().kind == Tok::Ident && !p.peek().is("DEFAULT") && !p.peek().is("NOT") &&
                          !p.peek().is("NULL") && !p.peek().is("CONSTRAINT") && !p.peek().is("PRIMARY") &&
                          !p.peek().is("UNIQUE") && !p.peek().is("REFERENCES") && !p.peek().is("CHECK"))) {
@@ -137,7 +148,7 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
         }
         ConstraintSpec c;
         c.pos = p.peek().pos;
-        if (p.accept("CONSTRAINT")) c.name = p.identifier(902, "invalid datatype");
+        if (p.accept("CONSTRAINT")) c.name = p.identifier(902);
         if (p.peek().is("NOT") && p.peek(1).is("NULL")) {
             p.next(); p.next();
             c.type = cat::kConNotNull;
@@ -145,7 +156,7 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
             col.explicitNull = true;
             continue;
         } else if (p.accept("PRIMARY")) {
-            p.expect("KEY", 905, "missing keyword");
+            p.expect("KEY", 905);
             c.type = cat::kConPrimaryKey;
         } else if (p.accept("UNIQUE")) {
             c.type = cat::kConUnique;
@@ -155,7 +166,7 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
             c.type = cat::kConCheck;
             c.condition = checkCondition(p);
         } else {
-            if (!c.name.empty()) p.fail(2253, "constraint specifi" "cation not allowed here");
+            if (!c.name.empty()) p.fail(2253);
             break;
         }
         if (c.type != cat::kConCheck) c.cols.emplace_back(col.name, col.pos);
@@ -168,7 +179,7 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
 
 int intColOf(const cat::TableMeta& t, const std::string& name, int pos) {
     for (const auto& c : t.cols) if (c.name == name) return c.intColNo;
-    throw OraError(904, "invalid column name", pos);
+    throw oraErrorAt(pos, 904);
 }
 
 const cat::ColumnMeta* colByInt(const cat::TableMeta& t, int intCol) {
@@ -186,7 +197,7 @@ std::string indexColumns(const cat::TableMeta& t, const std::vector<int>& cols) 
 int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId, const std::string& name,
                           const std::vector<int>& cols, bool unique, const PhysicalAttributes& attrs, int pos,
                           const std::string& constraintName = {}) {
-    if (cat::findIndex(db, ownerId, name)) throw OraError(955, "name is already used by an existing object", pos);
+    if (cat::findIndex(db, ownerId, name)) throw oraErrorAt(pos, 955);
     // The same column list may not be indexed twice.
     SqlStmt existing(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
     existing.bind(1, t.objn);
@@ -195,7 +206,7 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
         SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
         c.bind(1, existing.i64(0));
         while (c.step()) icols.push_back(static_cast<int>(c.i64(0)));
-        if (icols == cols) throw OraError(1408, "such column list already indexed", pos);
+        if (icols == cols) throw oraErrorAt(pos, 1408);
     }
     int64_t ts = tablespaceNumber(db, attrs.tablespace, ownerId, pos);
     int64_t objn = cat::createObject(db, ownerId, name, cat::kObjIndex);
@@ -218,9 +229,8 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
         std::string msg = err ? err : "";
         sqlite3_free(err);
         if (msg.find("UNIQUE") != std::string::npos) {
-            if (!constraintName.empty())
-                throw OraError(2299, "cannot validate (" + constraintName + ") - duplicate keys found", pos);
-            throw OraError(1452, "cannot CREATE UNIQUE INDEX; duplicate keys found", pos);
+            if (!constraintName.empty()) throw oraErrorAt(pos, 2299, constraintName);
+            throw oraErrorAt(pos, 1452);
         }
         throw sqliteErrorToOra(msg);
     }
@@ -239,7 +249,7 @@ void alterTableAttributes(sqlite3* db, int64_t objn, const PhysicalAttributes& a
     int64_t pctFree = a.given & P::kPctFree ? a.pctFree : cur.i64(0);
     int64_t pctUsed = a.given & P::kPctUsed ? a.pctUsed : cur.i64(1);
     int64_t dataObj = cur.i64(2);
-    if (pctFree + pctUsed > 100) throw OraError(4000, "the sum of PCTUSED and PCTFREE cannot exceed 100");
+    if (pctFree + pctUsed > 100) throw oraError(4000);
     auto named = [&a](unsigned bit, int64_t value) { return a.given & bit ? std::optional<int64_t>(value) : std::nullopt; };
     cat::TableAttributeChange c;
     c.pctFree = named(P::kPctFree, a.pctFree);
@@ -275,21 +285,20 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
         c.generatedName = true;
     } else {
         c.name = def.name;
-        if (cat::findConstraint(db, t.ownerId, c.name))
-            throw OraError(2264, "name already used by an existing constraint", def.pos);
+        if (cat::findConstraint(db, t.ownerId, c.name)) throw oraErrorAt(def.pos, 2264);
     }
     std::string full = c.owner + "." + c.name;
     for (const auto& [name, pos] : def.cols) c.cols.push_back(intColOf(t, name, pos));
     for (size_t i = 0; i < c.cols.size(); ++i)
         for (size_t k = i + 1; k < c.cols.size(); ++k)
-            if (c.cols[i] == c.cols[k]) throw OraError(957, "duplicate column name", def.cols[k].second);
+            if (c.cols[i] == c.cols[k]) throw oraErrorAt(def.cols[k].second, 957);
 
     switch (c.type) {
         case cat::kConNotNull: {
             const auto* col = colByInt(t, c.cols.front());
             c.condition = "\"" + col->name + "\" IS NOT NULL";
             SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " + sqlIdent(col->sqlName) + " IS NULL LIMIT 1");
-            if (c.enabled && chk.step()) throw OraError(2296, "cannot enable (" + full + ") - null values found", def.pos);
+            if (c.enabled && chk.step()) throw oraErrorAt(def.pos, 2296, full);
             if (c.enabled) {
                 cat::setColumnNotNull(db, t.objn, c.cols.front(), true);
             }
@@ -299,32 +308,29 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             c.condition = def.condition;
             std::string cond = translateStoredExpr(db, c.condition, &t, "NEW", nullptr, "SYS", 0, &c.cols);
             SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " AS \"NEW\" WHERE NOT (" + cond + ") LIMIT 1");
-            if (c.enabled && chk.step())
-                throw OraError(2293, "cannot validate (" + full + ") - check constraint violated", def.pos);
+            if (c.enabled && chk.step()) throw oraErrorAt(def.pos, 2293, full);
             break;
         }
         case cat::kConPrimaryKey:
         case cat::kConUnique: {
             if (c.type == cat::kConPrimaryKey) {
                 for (const auto& other : cat::tableConstraints(db, t.objn))
-                    if (other.type == cat::kConPrimaryKey)
-                        throw OraError(2260, "table can have only one primary key", def.pos);
+                    if (other.type == cat::kConPrimaryKey) throw oraErrorAt(def.pos, 2260);
                 for (int ic : c.cols) {
                     SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " WHERE " +
                                         sqlIdent(colByInt(t, ic)->sqlName) + " IS NULL LIMIT 1");
-                    if (chk.step()) throw OraError(2437, "cannot validate (" + full + ") - primary key violated", def.pos);
+                    if (chk.step()) throw oraErrorAt(def.pos, 2437, full);
                     cat::setColumnNotNull(db, t.objn, ic, true);
                 }
             }
             for (const auto& other : cat::tableConstraints(db, t.objn))
                 if ((other.type == cat::kConPrimaryKey || other.type == cat::kConUnique) && other.cols == c.cols)
-                    throw OraError(2261, "such unique or primary key already exists in the table", def.pos);
+                    throw oraErrorAt(def.pos, 2261);
             PhysicalAttributes attrs;
             try {
                 createIndexObject(db, t, t.ownerId, c.name, c.cols, true, attrs, def.pos, full);
             } catch (const OraError& e) {
-                if (e.code() == 2299 && c.type == cat::kConPrimaryKey)
-                    throw OraError(2437, "cannot validate (" + full + ") - primary key violated", def.pos);
+                if (e.code() == 2299 && c.type == cat::kConPrimaryKey) throw oraErrorAt(def.pos, 2437, full);
                 throw;
             }
             break;
@@ -332,7 +338,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
         case cat::kConReferential: {
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto parentObj = r.lookupObject(def.refTable, def.refPos);
-            if (parentObj.type != cat::kObjTable) throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
+            if (parentObj.type != cat::kObjTable) throw oraErrorAt(def.refPos, 2270);
             cat::TableMeta parent = cat::loadTable(db, parentObj);
             std::vector<int> pcols;
             for (const auto& [name, pos] : def.refCols) pcols.push_back(intColOf(parent, name, pos));
@@ -346,8 +352,8 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 }
             }
             if (!key) {
-                if (pcols.empty()) throw OraError(2268, "referenced table does not have a primary key", def.refPos);
-                throw OraError(2270, "no matching unique or primary key for this column-list", def.refPos);
+                if (pcols.empty()) throw oraErrorAt(def.refPos, 2268);
+                throw oraErrorAt(def.refPos, 2270);
             }
             {
                 // REFERENCES on the whole table or on each key column. The key belongs
@@ -360,8 +366,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 Resolver owner(db, ownerName, t.ownerId, ownerName, {});
                 owner.requireColumnPrivilege(parentObj, cat::kPrivReferences, keyColNos, def.refPos);
             }
-            if (key->cols.size() != c.cols.size())
-                throw OraError(2256, "number of referencing columns must match referenced columns", def.pos);
+            if (key->cols.size() != c.cols.size()) throw oraErrorAt(def.pos, 2256);
             c.refTableObjn = parent.objn;
             c.refConId = key->conId;
             if (c.enabled) {
@@ -374,7 +379,7 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
                 SqlStmt chk(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " ch WHERE " + notNull +
                                     " AND NOT EXISTS (SELECT 1 FROM " + sqlIdent(parent.sqlName) + " pa WHERE " + match +
                                     ") LIMIT 1");
-                if (chk.step()) throw OraError(2298, "cannot validate (" + full + ") - parent keys not found", def.pos);
+                if (chk.step()) throw oraErrorAt(def.pos, 2298, full);
             }
             break;
         }
@@ -393,7 +398,7 @@ void addColumn(SessionContext& s, int64_t objn, ColumnSpec col, std::vector<Cons
     sqlite3* db = s.db();
     cat::TableMeta t = reload(db, objn);
     for (const auto& c : t.cols)
-        if (c.name == col.name) throw OraError(1430, "column being added already exists in table", col.pos);
+        if (c.name == col.name) throw oraErrorAt(col.pos, 1430);
     validateDefault(db, col);
     bool notNull = col.notNull;
     col.notNull = false;
@@ -404,8 +409,7 @@ void addColumn(SessionContext& s, int64_t objn, ColumnSpec col, std::vector<Cons
     }
     SqlStmt any(db, "SELECT 1 FROM " + sqlIdent(t.sqlName) + " LIMIT 1");
     bool hasRows = any.step();
-    if (notNull && hasRows && col.defaultText.empty())
-        throw OraError(1758, "table must be empty to add mandatory (NOT NULL) column", pos);
+    if (notNull && hasRows && col.defaultText.empty()) throw oraErrorAt(pos, 1758);
     insertColumn(db, objn, colNo + 1, intCol + 1, col);
     cat::countAddedColumn(db, objn);
     std::string sqlCol = "C" + std::to_string(intCol + 1);
@@ -437,12 +441,15 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
         // An object table: its columns are the type's attributes; the list
         // that may follow adds constraints and defaults to them.
         typePos = p.peek().pos;
-        typeName = p.qualifiedName(902, "invalid datatype");
+        typeName = p.qualifiedName(902);
         if (p.accept("OBJECT")) {
-            p.expect("IDENTIFIER", 905, "missing keyword");
-            p.expect("IS", 905, "missing keyword");
-            if (!p.accept("PRIMARY")) { p.expect("SYSTEM", 905, "missing keyword"); p.expect("GENERATED", 905, "missing keyword"); }
-            else p.expect("KEY", 905, "missing keyword");
+            p.expect("IDENTIFIER", 905);
+            p.expect("IS", 905);
+            if (!p.accept("PRIMARY")) {
+                p.expect("SYSTEM", 905);
+                p.expect("GENERATED", 905);
+            } else
+                p.expect("KEY", 905);
         }
         if (p.acceptOp("(")) {
             do {
@@ -450,7 +457,7 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
                 if (outOfLineConstraint(p, c)) cons.push_back(std::move(c));
                 else cols.push_back(columnDefinition(p, cons, false));
             } while (p.acceptOp(","));
-            p.expectOp(")", 907, "missing right parenthesis");
+            p.expectOp(")", 907);
         }
     } else if (p.peek().isOp("(")) {
         hasList = true;
@@ -460,25 +467,25 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
             if (outOfLineConstraint(p, c)) cons.push_back(std::move(c));
             else cols.push_back(columnDefinition(p, cons, true));
         } while (p.acceptOp(","));
-        p.expectOp(")", 907, "missing right parenthesis");
+        p.expectOp(")", 907);
     }
     PhysicalAttributes attrs;
     do parsePhysicalAttributes(p, attrs); while (parseTableKindClause(p, kind));
-    if (kind.partType && kind.partitions.empty()) p.fail(14151, "invalid table partitioning method");
+    if (kind.partType && kind.partitions.empty()) p.fail(14151);
     std::shared_ptr<Select> query;
     int queryPos = 0;
     if (p.accept("AS")) {
         queryPos = p.peek().pos;
         query = std::shared_ptr<Select>(p.select().release());
     } else if (!hasList && typeName.empty()) {
-        p.fail(906, "missing left parenthesis");
+        p.fail(906);
     }
-    if (!typeName.empty() && query) throw OraError(922, "missing or invalid option", queryPos);
+    if (!typeName.empty() && query) throw oraErrorAt(queryPos, 922);
     p.expectEnd();
-    if (hasList && cols.empty()) throw OraError(904, "invalid column name", target.pos);
+    if (hasList && cols.empty()) throw oraErrorAt(target.pos, 904);
     for (size_t i = 0; i < cols.size(); ++i)
         for (size_t k = i + 1; k < cols.size(); ++k)
-            if (cols[i].name == cols[k].name) throw OraError(957, "duplicate column name", cols[k].pos);
+            if (cols[i].name == cols[k].name) throw oraErrorAt(cols[k].pos, 957);
     std::string text(p.text());
     return std::make_unique<ActionStatement>(kStmtCreate, 1, binds, [&s, target, cols, cons, attrs, query, queryPos,
                                                                      binds, kind, typeName, typePos](std::vector<Value>& values) mutable {
@@ -492,8 +499,7 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
                 Resolver r(db, s.userName(), s.userId(), s.currentSchema(), binds);
                 r.resolveSelect(*query);
                 const auto& first = *query->blocks.front();
-                if (!cols.empty() && cols.size() != first.outTypes.size())
-                    throw OraError(1730, "invalid number of column names specified", queryPos);
+                if (!cols.empty() && cols.size() != first.outTypes.size()) throw oraErrorAt(queryPos, 1730);
                 if (cols.empty()) {
                     for (size_t i = 0; i < first.outTypes.size(); ++i) {
                         ColumnSpec c;
@@ -575,7 +581,7 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
 std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
                                               bool unique, bool bitmap) {
     auto target = targetName(s, p, "INDEX");
-    p.expect("ON", 969, "missing ON keyword");
+    p.expect("ON", 969);
     int tablePos = p.peek().pos;
     auto table = p.qualifiedName();
     auto cols = columnList(p);
@@ -588,10 +594,10 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
             sqlite3* db = s.db();
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto obj = r.lookupObject(table, tablePos);
-            if (obj.type != cat::kObjTable) throw OraError(1702, "a view is not appropriate here", tablePos);
+            if (obj.type != cat::kObjTable) throw oraErrorAt(tablePos, 1702);
             r.requirePrivilege(obj, cat::kPrivIndex, tablePos);
             cat::TableMeta t = cat::loadTable(db, obj);
-            if (t.namedStorage) throw OraError(1031, "insufficient privileges", tablePos);
+            if (t.namedStorage) throw oraErrorAt(tablePos, 1031);
             checkTemporaryTableFree(s, t.objn, tablePos);
             std::vector<int> ic;
             for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
@@ -613,8 +619,7 @@ void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
     {
         SqlStmt prop(db, "SELECT \"PROPERTY\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
         prop.bind(1, indexObjn);
-        if (prop.step() && (prop.i64(0) & 0x1000) && !force)
-            throw OraError(2429, "cannot drop index used for enforcement of unique/primary key", pos);
+        if (prop.step() && (prop.i64(0) & 0x1000) && !force) throw oraErrorAt(pos, 2429);
     }
     cat::deleteObjectRows(db, indexObjn);
     execSql(db, "DROP INDEX IF EXISTS " + sqlIdent("I" + std::to_string(indexObjn)));
@@ -628,7 +633,7 @@ void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {
         if (c.type == cat::kConReferential && c.refTableObjn != objn) related.insert(c.refTableObjn);
     for (const auto& fk : cat::referencingConstraints(db, objn)) {
         if (fk.tableObjn == objn) continue;
-        if (!cascade) throw OraError(2449, "unique/primary keys in table referenced by foreign keys", pos);
+        if (!cascade) throw oraErrorAt(pos, 2449);
         cat::deleteConstraint(db, fk.conId);
         related.insert(fk.tableObjn);
     }
@@ -645,24 +650,23 @@ void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {
 
 std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     p.next();  // TRUNCATE
-    p.expect("TABLE", 903, "invalid table name");
+    p.expect("TABLE", 903);
     int pos = p.peek().pos;
     auto name = p.qualifiedName();
     bool reuse = false;
-    if (p.accept("DROP") || (reuse = p.accept("REUSE"))) p.expect("STORAGE", 905, "missing keyword");
+    if (p.accept("DROP") || (reuse = p.accept("REUSE"))) p.expect("STORAGE", 905);
     p.expectEnd();
     return std::make_unique<ActionStatement>(kStmtUnknown, 85, binds, [&s, name, pos, reuse](std::vector<Value>&) {
         runDdl(s, [&] {
             sqlite3* db = s.db();
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto obj = r.lookupObject(name, pos);
-            if (obj.type != cat::kObjTable) throw OraError(942, "table or view does not exist", pos);
+            if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
             requireOwnerOr(s, obj.ownerId, "DROP ANY TABLE", pos);
             for (const auto& fk : cat::referencingConstraints(db, obj.objn))
-                if (fk.tableObjn != obj.objn && fk.enabled)
-                    throw OraError(2266, "unique/primary keys in table referenced by enabled foreign keys", pos);
+                if (fk.tableObjn != obj.objn && fk.enabled) throw oraErrorAt(pos, 2266);
             cat::TableMeta t = cat::loadTable(db, obj);
-            if (t.namedStorage) throw OraError(1031, "insufficient privileges", pos);
+            if (t.namedStorage) throw oraErrorAt(pos, 1031);
             if (isTemporaryTable(t)) {
                 // Only the session's own rows go, from its copy when it has one.
                 execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
@@ -710,7 +714,7 @@ void parseAddClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
             ops.push_back([&s, col, inl, at](int64_t objn) mutable { addColumn(s, objn, col, inl, at); });
         }
     } while (parenthesized && p.acceptOp(","));
-    if (parenthesized) p.expectOp(")", 907, "missing right parenthesis");
+    if (parenthesized) p.expectOp(")", 907);
 }
 
 // MODIFY of one column: its type, default, NULL (drops its NOT NULL) and
@@ -721,15 +725,14 @@ void modifyColumn(SessionContext& s, int64_t objn, const ColumnSpec& col, std::v
     const cat::ColumnMeta* m = nullptr;
     for (const auto& c : t.cols)
         if (c.name == col.name) m = &c;
-    if (!m) throw OraError(904, "invalid column name", col.pos);
+    if (!m) throw oraErrorAt(col.pos, 904);
     if (col.type.type >= 0) {
         SqlStmt any(db, "SELECT max(length(" + sqlIdent(m->sqlName) + ")), count(" + sqlIdent(m->sqlName) + ") FROM " +
                             sqlIdent(t.sqlName));
         any.step();
-        if (any.i64(1) > 0 && col.type.type != m->type)
-            throw OraError(1439, "column to be modified must be empty to change datatype", col.pos);
+        if (any.i64(1) > 0 && col.type.type != m->type) throw oraErrorAt(col.pos, 1439);
         if ((col.type.type == 1 || col.type.type == 96) && any.i64(0) > col.type.length)
-            throw OraError(1441, "cannot decrease column length because some value is too big", col.pos);
+            throw oraErrorAt(col.pos, 1441);
         cat::setColumnType(db, objn, m->intColNo, col.type.type, col.type.length, col.type.precision, col.type.scale);
     }
     if (!col.defaultText.empty()) {
@@ -740,16 +743,14 @@ void modifyColumn(SessionContext& s, int64_t objn, const ColumnSpec& col, std::v
         bool wasNotNull = m->notNull;
         for (const auto& c : cat::tableConstraints(db, objn)) {
             if (std::find(c.cols.begin(), c.cols.end(), m->intColNo) == c.cols.end()) continue;
-            if (c.type == cat::kConPrimaryKey)
-                throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
+            if (c.type == cat::kConPrimaryKey) throw oraErrorAt(col.pos, 1451);
             if (c.type == cat::kConNotNull) cat::deleteConstraint(db, c.conId);
         }
-        if (!wasNotNull) throw OraError(1451, "column to be modified to NULL cannot be modified to NULL", col.pos);
+        if (!wasNotNull) throw oraErrorAt(col.pos, 1451);
         cat::setColumnNotNull(db, objn, m->intColNo, false);
     }
     for (auto& c : inl) {
-        if (c.type == cat::kConNotNull && m->notNull)
-            throw OraError(1442, "column to be modified to NOT NULL is already NOT NULL", col.pos);
+        if (c.type == cat::kConNotNull && m->notNull) throw oraErrorAt(col.pos, 1442);
         addConstraint(s, objn, c);
     }
     rebuildRelatedTriggers(db, objn);
@@ -763,7 +764,7 @@ void parseModifyClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) 
         ColumnSpec col = columnDefinition(p, inl, false);
         ops.push_back([&s, col, inl](int64_t objn) mutable { modifyColumn(s, objn, col, inl); });
     } while (paren && p.acceptOp(","));
-    if (paren) p.expectOp(")", 907, "missing right parenthesis");
+    if (paren) p.expectOp(")", 907);
 }
 
 // DROP CONSTRAINT and DROP PRIMARY KEY: a key takes its index along, and
@@ -774,7 +775,7 @@ void dropConstraint(SessionContext& s, int64_t objn, const cat::ConstraintMeta& 
     if (c.type == cat::kConPrimaryKey || c.type == cat::kConUnique) {
         for (const auto& fk : cat::referencingConstraints(db, objn)) {
             if (fk.refConId != c.conId) continue;
-            if (!cascade) throw OraError(2273, "this unique/primary key is referenced by some foreign keys", pos);
+            if (!cascade) throw oraErrorAt(pos, 2273);
             cat::deleteConstraint(db, fk.conId);
             rebuildConstraintTriggers(db, fk.tableObjn);
         }
@@ -793,7 +794,7 @@ void dropColumns(SessionContext& s, int64_t objn, const std::vector<std::pair<st
     sqlite3* db = s.db();
     for (const auto& [cname, cpos] : cols) {
         cat::TableMeta t = reload(db, objn);
-        if (t.cols.size() <= 1) throw OraError(12983, "cannot drop all columns in a table", cpos);
+        if (t.cols.size() <= 1) throw oraErrorAt(cpos, 12983);
         int ic = intColOf(t, cname, cpos);
         const cat::ColumnMeta* m = colByInt(t, ic);
         for (const auto& c : cat::tableConstraints(db, objn)) {
@@ -820,20 +821,19 @@ void dropColumns(SessionContext& s, int64_t objn, const std::vector<std::pair<st
 void parseDropClause(SessionContext& s, Parser& p, int pos, std::vector<AlterOp>& ops) {
     if (p.accept("CONSTRAINT")) {
         int cpos = p.peek().pos;
-        std::string cname = p.identifier(904, "invalid column name");
+        std::string cname = p.identifier(904);
         bool cascade = p.accept("CASCADE");
         ops.push_back([&s, cname, cpos, cascade](int64_t objn) {
             sqlite3* db = s.db();
             cat::TableMeta t = reload(db, objn);
             auto c = cat::findConstraint(db, t.ownerId, cname);
-            if (!c || c->tableObjn != objn)
-                throw OraError(2443, "Cannot drop constraint  - nonexistent constraint", cpos);
+            if (!c || c->tableObjn != objn) throw oraErrorAt(cpos, 2443);
             dropConstraint(s, objn, *c, cascade, cpos);
         });
         return;
     }
     if (p.accept("PRIMARY")) {
-        p.expect("KEY", 905, "missing keyword");
+        p.expect("KEY", 905);
         bool cascade = p.accept("CASCADE");
         ops.push_back([&s, cascade, pos](int64_t objn) {
             for (const auto& c : cat::tableConstraints(s.db(), objn)) {
@@ -841,18 +841,18 @@ void parseDropClause(SessionContext& s, Parser& p, int pos, std::vector<AlterOp>
                 dropConstraint(s, objn, c, cascade, pos);
                 return;
             }
-            throw OraError(2441, "Cannot drop nonexistent primary key", pos);
+            throw oraErrorAt(pos, 2441);
         });
         return;
     }
     std::vector<std::pair<std::string, int>> cols;
     if (p.accept("COLUMN")) {
         int cpos = p.peek().pos;
-        cols.emplace_back(p.identifier(904, "invalid column name"), cpos);
+        cols.emplace_back(p.identifier(904), cpos);
     } else {
         cols = columnList(p);
     }
-    if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905, "missing keyword");
+    if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905);
     ops.push_back([&s, cols](int64_t objn) { dropColumns(s, objn, cols); });
 }
 
@@ -860,23 +860,23 @@ void parseDropClause(SessionContext& s, Parser& p, int pos, std::vector<AlterOp>
 void parseRenameClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
     if (p.accept("COLUMN")) {
         int cpos = p.peek().pos;
-        std::string from = p.identifier(904, "invalid column name");
-        p.expect("TO", 905, "missing keyword");
-        std::string to = p.identifier(904, "invalid column name");
+        std::string from = p.identifier(904);
+        p.expect("TO", 905);
+        std::string to = p.identifier(904);
         ops.push_back([&s, from, to, cpos](int64_t objn) {
             sqlite3* db = s.db();
             cat::TableMeta t = reload(db, objn);
             int ic = intColOf(t, from, cpos);
             for (const auto& c : t.cols)
-                if (c.name == to) throw OraError(957, "duplicate column name", cpos);
+                if (c.name == to) throw oraErrorAt(cpos, 957);
             cat::renameColumn(db, objn, ic, to);
             rebuildRelatedTriggers(db, objn);
         });
         return;
     }
-    p.expect("TO", 905, "missing keyword");
+    p.expect("TO", 905);
     int npos = p.peek().pos;
-    std::string to = p.identifier(903, "invalid table name");
+    std::string to = p.identifier(903);
     ops.push_back([&s, to, npos](int64_t objn) {
         sqlite3* db = s.db();
         auto obj = cat::objectById(db, objn);
@@ -890,15 +890,14 @@ void parseRenameClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) 
 void parseConstraintStateClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops) {
     bool enable = p.next().is("ENABLE");
     p.accept("VALIDATE") || p.accept("NOVALIDATE");
-    p.expect("CONSTRAINT", 905, "missing keyword");
+    p.expect("CONSTRAINT", 905);
     int cpos = p.peek().pos;
-    std::string cname = p.identifier(904, "invalid column name");
+    std::string cname = p.identifier(904);
     ops.push_back([&s, enable, cname, cpos](int64_t objn) {
         sqlite3* db = s.db();
         auto t = reload(db, objn);
         auto c = cat::findConstraint(db, t.ownerId, cname);
-        if (!c || c->tableObjn != objn)
-            throw OraError(2431, "cannot disable constraint (" + cname + ") - no such constraint", cpos);
+        if (!c || c->tableObjn != objn) throw oraErrorAt(cpos, 2431, cname);
         cat::setConstraintEnabled(db, c->conId, enable);
         rebuildRelatedTriggers(db, objn);
     });
@@ -914,8 +913,7 @@ void parseStorageClause(SessionContext& s, Parser& p, std::vector<AlterOp>& ops)
         while (!p.atEnd() && !p.peek().isOp(";")) p.next();
         return;
     }
-    if (attrs.given & (attrs.kInitial | attrs.kMinExtents))
-        throw OraError(2203, "INITIAL storage options not allowed", before);
+    if (attrs.given & (attrs.kInitial | attrs.kMinExtents)) throw oraErrorAt(before, 2203);
     ops.push_back([&s, attrs](int64_t objn) { alterTableAttributes(s.db(), objn, attrs); });
 }
 
@@ -946,9 +944,9 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
             sqlite3* db = s.db();
             Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
             auto obj = r.lookupObject(name, pos);
-            if (obj.type != cat::kObjTable) throw OraError(942, "table or view does not exist", pos);
+            if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
             r.requirePrivilege(obj, cat::kPrivAlter, pos);
-            if (cat::loadTable(db, obj).namedStorage) throw OraError(1031, "insufficient privileges", pos);
+            if (cat::loadTable(db, obj).namedStorage) throw oraErrorAt(pos, 1031);
             checkTemporaryTableFree(s, obj.objn, pos);
             for (const auto& op : ops) op(obj.objn);
             cat::touchObject(db, obj.objn);

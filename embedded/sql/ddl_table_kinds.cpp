@@ -7,9 +7,10 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
-#include "statement_compilers.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "partitions.h"
+#include "statement_compilers.h"
 
 namespace orvixdb::sql {
 
@@ -17,23 +18,23 @@ namespace {
 
 std::vector<std::pair<std::string, int>> nameList(Parser& p) {
     std::vector<std::pair<std::string, int>> out;
-    p.expectOp("(", 906, "missing left parenthesis");
+    p.expectOp("(", 906);
     do {
         int pos = p.peek().pos;
         out.emplace_back(p.identifier(), pos);
     } while (p.acceptOp(","));
-    p.expectOp(")", 907, "missing right parenthesis");
+    p.expectOp(")", 907);
     return out;
 }
 
 // The text of a parenthesized list, without the parentheses.
 std::string parenthesizedText(Parser& p) {
     int open = p.peek().pos;
-    p.expectOp("(", 906, "missing left parenthesis");
+    p.expectOp("(", 906);
     int depth = 1;
     int close = open;
     while (depth > 0) {
-        if (p.atEnd()) p.fail(907, "missing right parenthesis");
+        if (p.atEnd()) p.fail(907);
         const Token& t = p.next();
         if (t.isOp("(")) ++depth;
         else if (t.isOp(")")) { --depth; close = t.pos; }
@@ -43,14 +44,14 @@ std::string parenthesizedText(Parser& p) {
 
 PartitionDef partitionDef(Parser& p, bool range) {
     PartitionDef d;
-    p.expect("PARTITION", 905, "missing keyword");
+    p.expect("PARTITION", 905);
     d.pos = p.peek().pos;
     if (!p.peek().is("VALUES") && !p.peek().is("TABLESPACE") && !p.peek().isOp(",") && !p.peek().isOp(")"))
-        d.name = p.identifier(14006, "invalid partition name");
+        d.name = p.identifier(14006);
     if (range) {
-        p.expect("VALUES", 14020, "this physical attribute may not be specified for a table partition");
-        p.expect("LESS", 905, "missing keyword");
-        p.expect("THAN", 905, "missing keyword");
+        p.expect("VALUES", 14020);
+        p.expect("LESS", 905);
+        p.expect("THAN", 905);
         d.highValue = parenthesizedText(p);
     }
     parsePhysicalAttributes(p, d.attrs);
@@ -70,10 +71,8 @@ std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, con
             else if (ch == ')') --depth;
             else if (ch == ',' && depth == 0) ++commas;
         }
-        if (commas + 1 > keyColumns)
-            throw OraError(14017, "partition bound list contains too many elements", d.pos);
-        if (commas + 1 < keyColumns)
-            throw OraError(14018, "partition bound list contains too few elements", d.pos);
+        if (commas + 1 > keyColumns) throw oraErrorAt(d.pos, 14017);
+        if (commas + 1 < keyColumns) throw oraErrorAt(d.pos, 14018);
     }
     cat::setObjectSubname(db, pobj, name);
     // The partition's own attributes override the table's (its defaults).
@@ -118,22 +117,23 @@ std::string insertPartition(sqlite3* db, int64_t tableObjn, int64_t ownerId, con
 
 bool parseTableKindClause(Parser& p, TableKind& k) {
     if (p.peek().is("ON") && p.peek(1).is("COMMIT")) {
-        if (!k.temporary) p.fail(14451, "unsupported feature with temporary table");
+        if (!k.temporary) p.fail(14451);
         p.next(); p.next();
         if (p.accept("PRESERVE")) k.preserveRows = true;
-        else p.expect("DELETE", 905, "missing keyword");
-        p.expect("ROWS", 905, "missing keyword");
+        else
+            p.expect("DELETE", 905);
+        p.expect("ROWS", 905);
         return true;
     }
     if ((p.peek().is("ENABLE") || p.peek().is("DISABLE")) && p.peek(1).is("ROW")) {
         k.rowMovement = p.next().is("ENABLE");
         p.next();
-        p.expect("MOVEMENT", 905, "missing keyword");
+        p.expect("MOVEMENT", 905);
         return true;
     }
     if (p.accept("ORGANIZATION")) {
         if (!p.accept("HEAP")) {
-            p.expect("INDEX", 905, "missing keyword");
+            p.expect("INDEX", 905);
             k.indexOrganized = true;
         }
         return true;
@@ -144,22 +144,26 @@ bool parseTableKindClause(Parser& p, TableKind& k) {
         if (p.accept("INCLUDING")) { p.identifier(); return true; }
         if (p.accept("OVERFLOW")) return true;
         if (p.accept("COMPRESS")) { if (p.peek().kind == Tok::Number) p.next(); return true; }
-        if (p.accept("MAPPING")) { p.expect("TABLE", 905, "missing keyword"); return true; }
+        if (p.accept("MAPPING")) {
+            p.expect("TABLE", 905);
+            return true;
+        }
     }
     if (p.peek().is("PARTITION") && p.peek(1).is("BY")) {
         k.partPos = p.peek().pos;
         p.next(); p.next();
         if (p.accept("RANGE")) k.partType = 1;
         else if (p.accept("HASH")) k.partType = 2;
-        else p.fail(14151, "invalid table partitioning method");
+        else
+            p.fail(14151);
         k.partColumns = nameList(p);
         if (k.partType == 2 && p.accept("PARTITIONS")) {
-            if (p.peek().kind != Tok::Number) p.fail(14152, "invalid number of partitions specified in PARTITIONS clause");
+            if (p.peek().kind != Tok::Number) p.fail(14152);
             int n = std::stoi(p.next().text);
-            if (n < 1 || n > 65535) p.fail(14152, "invalid number of partitions specified in PARTITIONS clause");
+            if (n < 1 || n > 65535) p.fail(14152);
             std::vector<std::string> spaces;
             if (p.accept("STORE")) {
-                p.expect("IN", 905, "missing keyword");
+                p.expect("IN", 905);
                 for (auto& [name, pos] : nameList(p)) spaces.push_back(name);
             }
             for (int i = 0; i < n; ++i) {
@@ -170,9 +174,9 @@ bool parseTableKindClause(Parser& p, TableKind& k) {
             }
             return true;
         }
-        p.expectOp("(", 906, "missing left parenthesis");
+        p.expectOp("(", 906);
         do k.partitions.push_back(partitionDef(p, k.partType == 1)); while (p.acceptOp(","));
-        p.expectOp(")", 907, "missing right parenthesis");
+        p.expectOp(")", 907);
         return true;
     }
     return false;
@@ -193,7 +197,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
                    "WHERE d.\"OBJ#\" = ? AND d.\"TYPE#\" = " +
                        std::to_string(cat::kConPrimaryKey));
         pk.bind(1, objn);
-        if (!pk.step()) throw OraError(25175, "no PRIMARY KEY constraint found", table.pos);
+        if (!pk.step()) throw oraErrorAt(table.pos, 25175);
         addProperty(64);
         // The primary key index holds the rows: IND$.TYPE# 4 is "IOT - TOP".
         cat::markIndexOrganizedTop(db, objn, table.ownerId, pk.text(0));
@@ -205,7 +209,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
     for (const auto& [name, npos] : k.partColumns) {
         const cat::ColumnMeta* col = nullptr;
         for (const auto& c : t.cols) if (c.name == name) col = &c;
-        if (!col) throw OraError(904, "invalid column name", npos);
+        if (!col) throw oraErrorAt(npos, 904);
         cat::insertPartitionColumn(db, objn, col->intColNo, col->colNo, ++pos);
     }
     cat::insertPartitionedTable(db, objn, {k.partType, static_cast<int64_t>(k.partitions.size()),
@@ -217,7 +221,7 @@ void recordTableKind(SessionContext& s, int64_t objn, const SchemaObjectName& ta
         std::string name = insertPartition(db, objn, table.ownerId, table.name, k.partType,
                                            static_cast<int>(k.partColumns.size()), d, ++number, attrs, ts);
         for (const auto& n : names)
-            if (n == name) throw OraError(14006, "invalid partition name", d.pos);
+            if (n == name) throw oraErrorAt(d.pos, 14006);
         names.push_back(name);
     }
     if (k.rowMovement) {
@@ -237,14 +241,14 @@ PartitionRef findPartition(sqlite3* db, int64_t tableObjn, const std::string& na
     SqlStmt f(db, "SELECT tp.\"OBJ#\", tp.\"PART#\" FROM \"TABPART$\" tp JOIN \"OBJ$\" o ON o.\"OBJ#\" = tp.\"OBJ#\" "
                   "WHERE tp.\"BO#\" = ? AND o.\"SUBNAME\" = ?");
     f.bind(1, tableObjn).bind(2, name);
-    if (!f.step()) throw OraError(2149, "Specified partition does not exist", pos);
+    if (!f.step()) throw oraErrorAt(pos, 2149);
     return {f.i64(0), static_cast<int>(f.i64(1))};
 }
 
 int partitionType(sqlite3* db, int64_t tableObjn, int pos) {
     SqlStmt t(db, "SELECT \"PARTTYPE\" FROM \"PARTOBJ$\" WHERE \"OBJ#\" = ?");
     t.bind(1, tableObjn);
-    if (!t.step()) throw OraError(14501, "object is not partitioned", pos);
+    if (!t.step()) throw oraErrorAt(pos, 14501);
     return static_cast<int>(t.i64(0));
 }
 
@@ -257,7 +261,7 @@ void deletePartitionRows(sqlite3* db, int64_t tableObjn, int64_t partition) {
 void addPartition(SessionContext& s, int64_t tableObjn, const PartitionDef& d) {
     sqlite3* db = s.db();
     int type = partitionType(db, tableObjn, d.pos);
-    if (type == 1 && d.highValue.empty()) throw OraError(14020, "this physical attribute may not be specified for a table partition", d.pos);
+    if (type == 1 && d.highValue.empty()) throw oraErrorAt(d.pos, 14020);
     auto table = cat::objectById(db, tableObjn);
     SqlStmt last(db, "SELECT \"HIBOUNDVAL\", \"PART#\" FROM \"TABPART$\" WHERE \"BO#\" = ? ORDER BY \"PART#\" DESC LIMIT 1");
     last.bind(1, tableObjn);
@@ -275,13 +279,13 @@ void addPartition(SessionContext& s, int64_t tableObjn, const PartitionDef& d) {
                                 translateStoredExpr(db, bound, nullptr, "") + ")");
             higher = cmp.step() && cmp.i64(0) == 1;
         }
-        if (!higher) throw OraError(14074, "partition bound must collate higher than that of the last partition", d.pos);
+        if (!higher) throw oraErrorAt(d.pos, 14074);
     }
     if (!d.name.empty()) {
         SqlStmt dup(db, "SELECT 1 FROM \"TABPART$\" tp JOIN \"OBJ$\" o ON o.\"OBJ#\" = tp.\"OBJ#\" "
                         "WHERE tp.\"BO#\" = ? AND o.\"SUBNAME\" = ?");
         dup.bind(1, tableObjn).bind(2, d.name);
-        if (dup.step()) throw OraError(14013, "duplicate partition name", d.pos);
+        if (dup.step()) throw oraErrorAt(d.pos, 14013);
     }
     SqlStmt def(db, "SELECT IFNULL(\"DEFTS#\", 0), (SELECT COUNT(*) FROM \"PARTCOL$\" WHERE \"OBJ#\" = ?1) "
                     "FROM \"PARTOBJ$\" WHERE \"OBJ#\" = ?1");
@@ -302,10 +306,10 @@ std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& 
         PartitionDef d;
         d.pos = p.peek().pos;
         if (!p.peek().is("VALUES") && !p.atEnd() && !p.peek().is("TABLESPACE") && !p.peek().is("STORAGE"))
-            d.name = p.identifier(14006, "invalid partition name");
+            d.name = p.identifier(14006);
         if (p.accept("VALUES")) {
-            p.expect("LESS", 905, "missing keyword");
-            p.expect("THAN", 905, "missing keyword");
+            p.expect("LESS", 905);
+            p.expect("THAN", 905);
             d.highValue = parenthesizedText(p);
         }
         parsePhysicalAttributes(p, d.attrs);
@@ -317,9 +321,9 @@ std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& 
     p.next();
     p.next();
     int pos = p.peek().pos;
-    std::string name = p.identifier(14006, "invalid partition name");
+    std::string name = p.identifier(14006);
     bool reuse = false;
-    if (truncate && (p.accept("DROP") || (reuse = p.accept("REUSE")))) p.expect("STORAGE", 905, "missing keyword");
+    if (truncate && (p.accept("DROP") || (reuse = p.accept("REUSE")))) p.expect("STORAGE", 905);
     return [&s, name, pos, drop, reuse](int64_t objn) {
         sqlite3* db = s.db();
         int type = partitionType(db, objn, pos);
@@ -329,9 +333,8 @@ std::function<void(int64_t)> parsePartitionOperation(SessionContext& s, Parser& 
             if (!reuse) cat::trimSegment(db, part.objn);
             return;
         }
-        if (type != 1) throw OraError(14255, "table is not partitioned by Range method", pos);
-        if (tablePartitions(db, objn).size() == 1)
-            throw OraError(14083, "cannot drop the only partition of a partitioned table", pos);
+        if (type != 1) throw oraErrorAt(pos, 14255);
+        if (tablePartitions(db, objn).size() == 1) throw oraErrorAt(pos, 14083);
         deletePartitionRows(db, objn, part.objn);
         cat::deleteObjectRows(db, part.objn);
         cat::closePartitionGap(db, objn, part.number);

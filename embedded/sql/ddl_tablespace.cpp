@@ -6,17 +6,18 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
-#include "statement_compilers.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
 
 namespace {
 
-int64_t bytesValue(Parser& p) { return sizeInBytes(p, 2180, "invalid option for CREATE TABLESPACE"); }
+int64_t bytesValue(Parser& p) { return sizeInBytes(p, 2180); }
 
 int64_t blocksOf(int64_t bytes) { return std::max<int64_t>(2, (bytes + cat::kBlockSize - 1) / cat::kBlockSize); }
 
@@ -33,7 +34,7 @@ void autoextendClause(Parser& p, FileDef& f) {
     f.incBlocks = 0;
     f.maxBlocks = 0;
     if (p.accept("OFF")) return;
-    p.expect("ON", 905, "missing keyword");
+    p.expect("ON", 905);
     f.incBlocks = 1;
     f.maxBlocks = 4194302;
     if (p.accept("NEXT")) f.incBlocks = std::max<int64_t>(1, bytesValue(p) / cat::kBlockSize);
@@ -46,7 +47,7 @@ void autoextendClause(Parser& p, FileDef& f) {
 FileDef fileDef(Parser& p) {
     FileDef f;
     f.pos = p.peek().pos;
-    if (p.peek().kind != Tok::String) p.fail(2236, "invalid file name");
+    if (p.peek().kind != Tok::String) p.fail(2236);
     f.name = p.next().text;
     if (p.accept("SIZE")) f.blocks = blocksOf(bytesValue(p));
     p.accept("REUSE");
@@ -80,7 +81,7 @@ bool tablespaceClause(Parser& p, TablespaceOptions& o) {
         o.storage = a;
         o.defaultStorage = true;
     } else if (p.accept("MINIMUM")) {
-        p.expect("EXTENT", 905, "missing keyword");
+        p.expect("EXTENT", 905);
         o.minimumExtent = bytesValue(p);
     } else if (p.accept("LOGGING")) o.logging = 1;
     else if (p.accept("NOLOGGING")) o.logging = 0;
@@ -91,10 +92,10 @@ bool tablespaceClause(Parser& p, TablespaceOptions& o) {
     } else if (p.accept("PERMANENT")) o.contents = 0;
     else if (p.accept("TEMPORARY")) o.contents = 1;
     else if (p.accept("EXTENT")) {
-        p.expect("MANAGEMENT", 905, "missing keyword");
+        p.expect("MANAGEMENT", 905);
         if (p.accept("DICTIONARY")) o.local = 0;
         else {
-            p.expect("LOCAL", 905, "missing keyword");
+            p.expect("LOCAL", 905);
             o.local = 1;
             if (!p.accept("AUTOALLOCATE") && p.accept("UNIFORM") && p.accept("SIZE")) bytesValue(p);
         }
@@ -128,9 +129,8 @@ void checkFileFree(sqlite3* db, const FileDef& f) {
     SqlStmt s(db, "SELECT 1 FROM \"FILENAME$\" n JOIN \"FILE$\" f ON f.\"FILE#\" = n.\"FILE#\" "
                   "WHERE n.\"NAME\" = ? AND f.\"STATUS$\" = 2");
     s.bind(1, f.name);
-    if (s.step())
-        throw OraError(1537, "cannot add data file '" + f.name + "' - file already part of database", f.pos);
-    if (f.blocks == 0) throw OraError(1119, "error in creating database file '" + f.name + "'", f.pos);
+    if (s.step()) throw oraErrorAt(f.pos, 1537, f.name);
+    if (f.blocks == 0) throw oraErrorAt(f.pos, 1119, f.name);
 }
 
 void addFiles(sqlite3* db, int64_t ts, const std::vector<FileDef>& files) {
@@ -148,7 +148,7 @@ struct TablespaceRow {
 TablespaceRow findTablespace(sqlite3* db, const std::string& name, int pos) {
     SqlStmt s(db, "SELECT \"TS#\", \"ONLINE$\" FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
     s.bind(1, name);
-    if (!s.step()) throw OraError(959, "tablespace '" + name + "' does not exist", pos);
+    if (!s.step()) throw oraErrorAt(pos, 959, name);
     return {s.i64(0), static_cast<int>(s.i64(1))};
 }
 
@@ -157,7 +157,7 @@ int64_t dataFileByName(sqlite3* db, const std::string& name, int pos) {
     SqlStmt s(db, "SELECT n.\"FILE#\" FROM \"FILENAME$\" n JOIN \"FILE$\" f ON f.\"FILE#\" = n.\"FILE#\" "
                   "WHERE n.\"NAME\" = ? AND f.\"STATUS$\" = 2");
     s.bind(1, name);
-    if (!s.step()) throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" + name + "\"", pos);
+    if (!s.step()) throw oraErrorAt(pos, 1516, name);
     return s.i64(0);
 }
 
@@ -200,7 +200,8 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
             r.pos = p.peek().pos;
             if (p.peek().kind == Tok::String) r.name = p.next().text;
             else if (p.peek().kind == Tok::Number) r.number = std::stoll(p.next().text);
-            else p.fail(2236, "invalid file name");
+            else
+                p.fail(2236);
             out.push_back(r);
         } while (p.acceptOp(","));
         return out;
@@ -210,17 +211,17 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
     FileDef ext;
     int64_t newBlocks = 0;
     if (p.accept("RENAME")) {
-        p.expect("FILE", 905, "missing keyword");
+        p.expect("FILE", 905);
         files = fileRefs();
-        p.expect("TO", 905, "missing keyword");
+        p.expect("TO", 905);
         renamed = fileRefs();
-        if (files.size() != renamed.size()) p.fail(1283, "invalid number of file names specified");
+        if (files.size() != renamed.size()) p.fail(1283);
         action = kRename;
     } else {
         p.next();  // DATAFILE | TEMPFILE
         files = fileRefs();
         if (p.accept("RESIZE")) {
-            newBlocks = blocksOf(sizeInBytes(p, 2236, "invalid file name"));
+            newBlocks = blocksOf(sizeInBytes(p, 2236));
             action = kResize;
         } else if (p.accept("AUTOEXTEND")) {
             autoextendClause(p, ext);
@@ -231,9 +232,9 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
             p.accept("DROP");
             action = kOffline;
         } else if (p.accept("END")) {
-            p.expect("BACKUP", 905, "missing keyword");
+            p.expect("BACKUP", 905);
         } else {
-            p.fail(2231, "missing or invalid option to ALTER DATABASE");
+            p.fail(2231);
         }
     }
     p.expectEnd();
@@ -248,9 +249,7 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
                     if (r.name.empty()) {
                         SqlStmt f(db, "SELECT 1 FROM \"FILE$\" WHERE \"FILE#\" = ? AND \"STATUS$\" = 2");
                         f.bind(1, file);
-                        if (!f.step())
-                            throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" +
-                                                     std::to_string(file) + "\"", r.pos);
+                        if (!f.step()) throw oraErrorAt(r.pos, 1516, std::to_string(file));
                     } else {
                         file = dataFileByName(db, r.name, r.pos);
                     }
@@ -263,9 +262,7 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
                         }
                         case kOnline:
                         case kOffline: {
-                            if (action == kOffline && ts == 0)
-                                throw OraError(1541, "system tablespace cannot be brought offline; shut down if "
-                                                     "necessary", r.pos);
+                            if (action == kOffline && ts == 0) throw oraErrorAt(r.pos, 1541);
                             cat::setDataFileOffline(db, file, action == kOffline);
                             break;
                         }
@@ -275,10 +272,8 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
                                            "EXISTS (SELECT 1 FROM \"FILESTATE$\" WHERE \"FILE#\" = ?2)");
                             st.bind(1, ts).bind(2, file);
                             st.step();
-                            if (st.i64(0) == 0)
-                                throw OraError(1121, "cannot rename database file " + std::to_string(file) +
-                                                         " - file is in use or recovery", r.pos);
-                            if (renamed[k].name.empty()) throw OraError(2236, "invalid file name", renamed[k].pos);
+                            if (st.i64(0) == 0) throw oraErrorAt(r.pos, 1121, std::to_string(file));
+                            if (renamed[k].name.empty()) throw oraErrorAt(renamed[k].pos, 2236);
                             renameDataFile(db, file, renamed[k].name, renamed[k].pos);
                             break;
                         }
@@ -302,23 +297,24 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
     if (temporary) p.next();
     p.next();
     int pos = p.peek().pos;
-    std::string name = p.identifier(2216, "tablespace name expected");
+    std::string name = p.identifier(2216);
 
     if (verb == "CREATE") {
         std::vector<FileDef> files;
         if (p.accept("DATAFILE") || p.accept("TEMPFILE")) files = fileList(p);
-        else p.fail(2236, "invalid file name");
+        else
+            p.fail(2236);
         TablespaceOptions o;
         if (temporary) o.contents = 1;
         while (!p.atEnd())
-            if (!tablespaceClause(p, o)) p.fail(2180, "invalid option for CREATE TABLESPACE");
+            if (!tablespaceClause(p, o)) p.fail(2180);
         return std::make_unique<ActionStatement>(kStmtCreate, 49, binds, [&s, name, pos, files, o](std::vector<Value>&) {
             runDdl(s, [&] {
                 sqlite3* db = s.db();
                 requireSystemPrivilege(s, "CREATE TABLESPACE", pos);
                 SqlStmt e(db, "SELECT 1 FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
                 e.bind(1, name);
-                if (e.step()) throw OraError(1543, "tablespace '" + name + "' already exists", pos);
+                if (e.step()) throw oraErrorAt(pos, 1543, name);
                 int64_t ts = cat::insertTablespace(db, name);
                 addFiles(db, ts, files);
                 applyOptions(db, ts, o);
@@ -329,10 +325,10 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
     if (verb == "DROP") {
         bool contents = false;
         if (p.accept("INCLUDING")) {
-            p.expect("CONTENTS", 905, "missing keyword");
+            p.expect("CONTENTS", 905);
             contents = true;
-            if (p.accept("AND")) { p.expect("DATAFILES", 905, "missing keyword"); }
-            if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905, "missing keyword");
+            if (p.accept("AND")) { p.expect("DATAFILES", 905); }
+            if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905);
         }
         p.expectEnd();
         return std::make_unique<ActionStatement>(kStmtDrop, 51, binds, [&s, name, pos, contents](std::vector<Value>&) {
@@ -340,15 +336,14 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
                 sqlite3* db = s.db();
                 requireSystemPrivilege(s, "DROP TABLESPACE", pos);
                 auto t = findTablespace(db, name, pos);
-                if (t.ts == 0) throw OraError(1550, "cannot drop system tablespace", pos);
+                if (t.ts == 0) throw oraErrorAt(pos, 1550);
                 std::vector<std::pair<int64_t, int64_t>> segments;  // object, type
                 {
                     SqlStmt g(db, "SELECT \"HWMINCR\", \"TYPE#\" FROM \"SEG$\" WHERE \"TS#\" = ? ORDER BY \"TYPE#\" DESC");
                     g.bind(1, t.ts);
                     while (g.step()) segments.emplace_back(g.i64(0), g.i64(1));
                 }
-                if (!segments.empty() && !contents)
-                    throw OraError(1549, "tablespace not empty, use INCLUDING CONTENTS option", pos);
+                if (!segments.empty() && !contents) throw oraErrorAt(pos, 1549);
                 // Tables go with their indexes; then what is left.
                 for (auto [objn, type] : segments) {
                     if (!cat::objectById(db, objn)) continue;
@@ -369,35 +364,38 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
     bool readOnly = false, readWrite = false, manage = false, coalesce = false;
     std::vector<std::pair<std::string, int>> renameFrom, renameTo;
     if (p.accept("ADD")) {
-        if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905, "missing keyword");
+        if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905);
         files = fileList(p);
     } else if (p.accept("RENAME")) {
         // RENAME DATAFILE 'old' [, ...] TO 'new' [, ...]
-        if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905, "missing keyword");
+        if (!p.accept("DATAFILE")) p.expect("TEMPFILE", 905);
         auto names = [&p](std::vector<std::pair<std::string, int>>& out) {
             do {
                 int at = p.peek().pos;
-                if (p.peek().kind != Tok::String) p.fail(2236, "invalid file name");
+                if (p.peek().kind != Tok::String) p.fail(2236);
                 out.emplace_back(p.next().text, at);
             } while (p.acceptOp(","));
         };
         names(renameFrom);
-        p.expect("TO", 905, "missing keyword");
+        p.expect("TO", 905);
         names(renameTo);
-        if (renameFrom.size() != renameTo.size()) p.fail(1283, "invalid number of file names specified");
+        if (renameFrom.size() != renameTo.size()) p.fail(1283);
     } else if (p.accept("READ")) {
         if (p.accept("ONLY")) readOnly = true;
-        else { p.expect("WRITE", 905, "missing keyword"); readWrite = true; }
+        else {
+            p.expect("WRITE", 905);
+            readWrite = true;
+        }
     } else if (p.accept("COALESCE")) {
         manage = true;
         coalesce = true;
     } else if (p.accept("BEGIN") || p.accept("END")) {
-        p.expect("BACKUP", 905, "missing keyword");
+        p.expect("BACKUP", 905);
         manage = true;
     } else {
-        if (p.atEnd()) p.fail(2142, "missing or invalid ALTER TABLESPACE option");
+        if (p.atEnd()) p.fail(2142);
         while (!p.atEnd())
-            if (!tablespaceClause(p, o)) p.fail(2142, "missing or invalid ALTER TABLESPACE option");
+            if (!tablespaceClause(p, o)) p.fail(2142);
         manage = o.online >= 0 && !o.defaultStorage && o.minimumExtent < 0 && o.logging < 0 && o.contents < 0;
     }
     p.expectEnd();
@@ -409,18 +407,13 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
             if (!(manage && cat::hasSystemPrivilege(db, s.userId(), "MANAGE TABLESPACE")))
                 requireSystemPrivilege(s, "ALTER TABLESPACE", pos);
             auto t = findTablespace(db, name, pos);
-            if (t.ts == 0 && (o.online == 2 || readOnly))
-                throw OraError(1541, "system tablespace cannot be brought offline; shut down if necessary", pos);
-            if ((readOnly || readWrite) && t.online == 2)
-                throw OraError(1539, "tablespace '" + name + "' is not online", pos);
+            if (t.ts == 0 && (o.online == 2 || readOnly)) throw oraErrorAt(pos, 1541);
+            if ((readOnly || readWrite) && t.online == 2) throw oraErrorAt(pos, 1539, name);
             for (size_t k = 0; k < renameFrom.size(); ++k) {
                 // Files are renamed while their tablespace is offline.
                 int64_t file = dataFileByName(db, renameFrom[k].first, renameFrom[k].second);
-                if (fileTablespace(db, file) != t.ts)
-                    throw OraError(1516, "nonexistent log file, datafile, or tempfile \"" + renameFrom[k].first + "\"",
-                                   renameFrom[k].second);
-                if (t.online != 2)
-                    throw OraError(1525, "error in renaming data files", renameFrom[k].second);
+                if (fileTablespace(db, file) != t.ts) throw oraErrorAt(renameFrom[k].second, 1516, renameFrom[k].first);
+                if (t.online != 2) throw oraErrorAt(renameFrom[k].second, 1525);
                 renameDataFile(db, file, renameTo[k].first, renameTo[k].second);
             }
             if (coalesce) cat::coalesceFreeSpace(db, t.ts);

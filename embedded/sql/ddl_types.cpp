@@ -4,9 +4,10 @@
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
-#include "statement_compilers.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -48,22 +49,22 @@ std::unique_ptr<Statement> compileCreateType(SessionContext& s, Parser& p, const
                                              bool orReplace) {
     int start = p.peek().pos;
     auto target = targetName(s, p, "TYPE");
-    if (!p.accept("AS")) p.expect("IS", 905, "missing keyword");
-    if (!p.peek().is("OBJECT")) p.fail(902, "invalid datatype");  // collections are not supported
+    if (!p.accept("AS")) p.expect("IS", 905);
+    if (!p.peek().is("OBJECT")) p.fail(902);  // collections are not supported
     p.next();
-    p.expectOp("(", 906, "missing left parenthesis");
+    p.expectOp("(", 906);
     std::vector<Attribute> attrs;
     do {
         Attribute a;
         a.pos = p.peek().pos;
-        a.name = p.identifier(904, "invalid column name");
+        a.name = p.identifier(904);
         for (const auto& other : attrs)
-            if (other.name == a.name) throw OraError(957, "duplicate column name", a.pos);
+            if (other.name == a.name) throw oraErrorAt(a.pos, 957);
         a.type = p.dataType();
-        if (a.type.type == 8 || a.type.type == 24) throw OraError(902, "invalid datatype", a.pos);
+        if (a.type.type == 8 || a.type.type == 24) throw oraErrorAt(a.pos, 902);
         attrs.push_back(std::move(a));
     } while (p.acceptOp(","));
-    p.expectOp(")", 907, "missing right parenthesis");
+    p.expectOp(")", 907);
     int end = p.peek().pos;
     std::string source = "TYPE " + std::string(p.textBetween(start, end));
     // A type is created as a program unit is: its text may end with ';'.
@@ -74,10 +75,8 @@ std::unique_ptr<Statement> compileCreateType(SessionContext& s, Parser& p, const
             sqlite3* db = s.db();
             auto existing = cat::findObject(db, target.ownerId, target.name);
             if (existing) {
-                if (existing->type != kObjType || !orReplace)
-                    throw OraError(955, "name is already used by an existing object", target.pos);
-                if (hasDependents(db, existing->objn))
-                    throw OraError(2303, "cannot drop or replace a type with type or table dependents", target.pos);
+                if (existing->type != kObjType || !orReplace) throw oraErrorAt(target.pos, 955);
+                if (hasDependents(db, existing->objn)) throw oraErrorAt(target.pos, 2303);
                 cat::deleteObjectTypeRows(db, existing->objn);
                 writeType(db, existing->objn, attrs, source);
                 cat::touchObject(db, existing->objn);
@@ -104,11 +103,10 @@ std::unique_ptr<Statement> compileDropType(SessionContext& s, Parser& p, const s
             std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
             auto ownerId = cat::userIdByName(db, owner);
             auto type = ownerId ? findType(db, *ownerId, parts.back()) : std::nullopt;
-            if (!type) throw OraError(4043, "object " + parts.back() + " does not exist", pos);
+            if (!type) throw oraErrorAt(pos, 4043, parts.back());
             requireOwnerOr(s, type->ownerId, "DROP ANY TYPE", pos);
             if (hasDependents(db, type->objn)) {
-                if (!force)
-                    throw OraError(2303, "cannot drop or replace a type with type or table dependents", pos);
+                if (!force) throw oraErrorAt(pos, 2303);
                 // FORCE leaves the dependents without their type.
                 cat::deleteDependenciesOn(db, type->objn);
             }
@@ -128,7 +126,7 @@ std::vector<ColumnSpec> objectTableColumns(SessionContext& s, const std::vector<
         Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
         if (!r.canAccess(*type) && !r.rights().has("EXECUTE ANY TYPE")) type.reset();
     }
-    if (!type) throw OraError(902, "invalid datatype", pos);
+    if (!type) throw oraErrorAt(pos, 902);
     typeObjn = type->objn;
     std::vector<ColumnSpec> cols;
     SqlStmt a(db, "SELECT a.\"NAME\", a.\"TYPE#\", a.\"LENGTH\", a.\"PRECISION#\", a.\"SCALE\" FROM \"ATTRIBUTE$\" a "
@@ -147,7 +145,7 @@ std::vector<ColumnSpec> objectTableColumns(SessionContext& s, const std::vector<
     for (const auto& d : declared) {
         ColumnSpec* match = nullptr;
         for (auto& c : cols) if (c.name == d.name) match = &c;
-        if (!match) throw OraError(904, "invalid column name", d.pos);
+        if (!match) throw oraErrorAt(d.pos, 904);
         match->notNull = match->notNull || d.notNull;
         if (!d.defaultText.empty()) match->defaultText = d.defaultText;
         match->pos = d.pos;

@@ -7,8 +7,9 @@
 #include <regex>
 
 #include "catalog/dictionary.h"
-#include "statement_compilers.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -218,17 +219,17 @@ std::string quotedName(const std::vector<std::string>& parts) {
 
 std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std::string_view text) {
     p.next();  // EXPLAIN
-    p.expect("PLAN", 905, "missing keyword");
+    p.expect("PLAN", 905);
     Value statementId = Value::null();
     if (p.accept("SET")) {
-        p.expect("STATEMENT_ID", 905, "missing keyword");
-        p.expectOp("=", 905, "missing keyword");
-        if (p.peek().kind != Tok::String) p.fail(1780, "string literal required");
+        p.expect("STATEMENT_ID", 905);
+        p.expectOp("=", 905);
+        if (p.peek().kind != Tok::String) p.fail(1780);
         statementId = Value::text(p.next().text);
     }
     std::vector<std::string> into{"PLAN_TABLE"};
     if (p.accept("INTO")) into = p.qualifiedName();
-    p.expect("FOR", 905, "missing keyword");
+    p.expect("FOR", 905);
     int start = p.peek().pos;
     const Token& first = p.peek();
     const char* kind = first.is("SELECT") || first.isOp("(") ? "SELECT STATEMENT"
@@ -236,7 +237,7 @@ std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std:
                        : first.is("UPDATE")                 ? "UPDATE STATEMENT"
                        : first.is("DELETE")                 ? "DELETE STATEMENT"
                                                             : nullptr;
-    if (!kind) p.fail(900, "invalid SQL statement");
+    if (!kind) p.fail(900);
     std::string innerText(text.substr(static_cast<size_t>(start)));
     std::unique_ptr<Statement> inner;
     try {
@@ -247,7 +248,7 @@ std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std:
     }
     auto* base = dynamic_cast<StatementBase*>(inner.get());
     const std::string* sqliteSql = base ? base->sqliteText() : nullptr;
-    if (!sqliteSql) throw OraError(900, "invalid SQL statement", start);
+    if (!sqliteSql) throw oraErrorAt(start, 900);
     std::string sqlText = *sqliteSql;
     std::string table = quotedName(into);
 
@@ -267,7 +268,7 @@ std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std:
                                         "OPTIMIZER, ID, PARENT_ID, POSITION) "
                                         "VALUES (:1, SYSDATE, :2, :3, :4, :5, :6, :7, :8, :9)");
             } catch (const OraError& e) {
-                if (e.code() == 942) throw OraError(2404, "specified plan table not found");
+                if (e.code() == 942) throw oraError(2404);
                 throw;
             }
             auto textOrNull = [](const std::string& v) { return v.empty() ? Value::null() : Value::text(v); };

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "builtins.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 
 namespace orvixdb::sql {
@@ -192,7 +193,7 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
             outer[0]->outer = true;
             outer[0]->joinConds.push_back(c);
         } else if (outer.size() > 1) {
-            throw OraError(1468, "a predicate may reference only one outer-joined table", c->pos);
+            throw oraErrorAt(c->pos, 1468);
         } else if (q.rownumSlot >= 0 && containsRownum(*c)) {
             rownumConds.push_back(c);
         } else {
@@ -222,7 +223,7 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         if (!f->outer) continue;
         std::string on;
         for (Expr* c : f->joinConds) on += (on.empty() ? "" : " AND ") + expr(*c);
-        if (from.empty()) throw OraError(1417, "a table may be outer joined to at most one other table", f->pos);
+        if (from.empty()) throw oraErrorAt(f->pos, 1417);
         from += " LEFT JOIN " + source(*f, q) + " " + sqlIdent(f->sqlAlias) + " ON " + on;
     }
     out += " FROM " + from;

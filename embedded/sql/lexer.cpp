@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "orvixdb/errors.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
 
@@ -40,8 +41,8 @@ std::vector<Token> tokenize(std::string_view text) {
             i = j;
         } else if (c == '"') {
             auto end = text.find('"', i + 1);
-            if (end == std::string_view::npos) throw OraError(1740, "missing double quote in identifier", t.pos);
-            if (end == i + 1) throw OraError(1741, "illegal zero-length identifier", t.pos);
+            if (end == std::string_view::npos) throw oraErrorAt(t.pos, 1740);
+            if (end == i + 1) throw oraErrorAt(t.pos, 1741);
             t.kind = Tok::QuotedIdent;
             t.text = std::string(text.substr(i + 1, end - i - 1));
             i = end + 1;
@@ -67,7 +68,7 @@ std::vector<Token> tokenize(std::string_view text) {
             std::string s;
             size_t j = i + 1;
             for (;;) {
-                if (j >= n) throw OraError(1756, "quoted string not properly terminated", t.pos);
+                if (j >= n) throw oraErrorAt(t.pos, 1756);
                 if (text[j] == '\'') {
                     if (j + 1 < n && text[j + 1] == '\'') { s += '\''; j += 2; continue; }
                     break;
@@ -82,7 +83,7 @@ std::vector<Token> tokenize(std::string_view text) {
             t.kind = Tok::Bind;
             if (text[j] == '"') {
                 auto end = text.find('"', j + 1);
-                if (end == std::string_view::npos) throw OraError(1740, "missing double quote in identifier", t.pos);
+                if (end == std::string_view::npos) throw oraErrorAt(t.pos, 1740);
                 t.text = std::string(text.substr(j + 1, end - j - 1));
                 i = end + 1;
             } else {
@@ -106,8 +107,7 @@ std::vector<Token> tokenize(std::string_view text) {
             }
             if (!matched) {
                 static const std::string_view single = "()+-*/,.=<>;:%@";
-                if (single.find(static_cast<char>(c)) == std::string_view::npos)
-                    throw OraError(911, "invalid character", t.pos);
+                if (single.find(static_cast<char>(c)) == std::string_view::npos) throw oraErrorAt(t.pos, 911);
                 t.text = std::string(1, static_cast<char>(c));
                 ++i;
             }

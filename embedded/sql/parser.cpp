@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "orvixdb/errors.h"
 #include "orvixdb/text.h"
 
 namespace orvixdb::sql {
@@ -80,37 +81,50 @@ bool Parser::acceptOp(std::string_view op) {
     return false;
 }
 
-void Parser::expect(std::string_view kw, int code, const char* message) {
-    if (!accept(kw)) fail(code, message);
+void Parser::expect(std::string_view kw, OraCode code) {
+    if (!accept(kw)) fail(code);
 }
 
-void Parser::expectOp(std::string_view op, int code, const char* message) {
-    if (!acceptOp(op)) fail(code, message);
+void Parser::expectOp(std::string_view op, OraCode code) {
+    if (!acceptOp(op)) fail(code);
 }
 
-void Parser::fail(int code, const char* message) const { throw OraError(code, message, peek().pos); }
-void Parser::failAt(int code, const char* message, int pos) const { throw OraError(code, message, pos); }
+void Parser::expect(std::string_view kw, const OraError& error) {
+    if (!accept(kw)) fail(error);
+}
+
+void Parser::expectOp(std::string_view op, const OraError& error) {
+    if (!acceptOp(op)) fail(error);
+}
+
+void Parser::fail(OraCode code) const { throw oraErrorAt(peek().pos, code); }
+void Parser::fail(OraError error) const { failAt(std::move(error), peek().pos); }
+void Parser::failAt(OraCode code, int pos) const { throw oraErrorAt(pos, code); }
+void Parser::failAt(OraError error, int pos) const {
+    error.setOffset(pos);
+    throw error;
+}
 
 void Parser::expectEnd() {
     if (atEnd()) return;
-    if (peek().isOp(";")) fail(911, "invalid character");
-    fail(933, "SQL command not properly ended");
+    if (peek().isOp(";")) fail(911);
+    fail(933);
 }
 
 bool Parser::isIdentifier(const Token& t) const {
     return t.kind == Tok::QuotedIdent || (t.kind == Tok::Ident && !isReserved(t.text));
 }
 
-std::string Parser::identifier(int code, const char* message) {
+std::string Parser::identifier(OraCode code) {
     const Token& t = peek();
-    if (!isIdentifier(t)) fail(code, message);
-    if (t.kind == Tok::Ident && t.text.size() > 30) fail(972, "identifier is too long");
+    if (!isIdentifier(t)) fail(code);
+    if (t.kind == Tok::Ident && t.text.size() > 30) fail(972);
     return next().text;
 }
 
-std::vector<std::string> Parser::qualifiedName(int code, const char* message) {
+std::vector<std::string> Parser::qualifiedName(OraCode code) {
     std::vector<std::string> parts;
-    parts.push_back(identifier(code, message));
+    parts.push_back(identifier(code));
     while (peek().isOp(".") && (peek(1).kind == Tok::Ident || peek(1).kind == Tok::QuotedIdent)) {
         next();
         parts.push_back(next().text);
@@ -196,11 +210,11 @@ ExprPtr Parser::comparison() {
         int pos = peek().pos;
         bool neg = accept("NOT");
         next();
-        expectOp("(", 906, "missing left parenthesis");
+        expectOp("(", 906);
         auto e = makeExpr(Expr::Exists, pos);
         e->negated = neg;
         e->sub = select();
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         return e;
     }
     auto left = additive();
@@ -215,7 +229,7 @@ ExprPtr Parser::comparison() {
             if (peek().is("ANY") || peek().is("SOME") || peek().is("ALL")) {
                 // x op ANY/ALL (subquery | list)
                 std::string q = next().text;
-                expectOp("(", 906, "missing left parenthesis");
+                expectOp("(", 906);
                 auto sub = makeExpr(Expr::Subquery, peek().pos);
                 if (peek().is("SELECT")) {
                     sub->sub = select();
@@ -223,7 +237,7 @@ ExprPtr Parser::comparison() {
                     sub->kind = Expr::Row;
                     do sub->args.push_back(expression()); while (acceptOp(","));
                 }
-                expectOp(")", 907, "missing right parenthesis");
+                expectOp(")", 907);
                 e->op = op + (q == "ALL" ? " ALL" : " ANY");
                 e->args.push_back(std::move(sub));
             } else {
@@ -239,7 +253,7 @@ ExprPtr Parser::comparison() {
         }
         if (peek().is("IN")) {
             next();
-            expectOp("(", 906, "missing left parenthesis");
+            expectOp("(", 906);
             ExprPtr e;
             if (peek().is("SELECT")) {
                 e = makeExpr(Expr::InSub, pos);
@@ -250,7 +264,7 @@ ExprPtr Parser::comparison() {
                 e->args.push_back(std::move(left));
                 do e->args.push_back(expression()); while (acceptOp(","));
             }
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
             e->negated = neg;
             left = std::move(e);
             continue;
@@ -271,17 +285,17 @@ ExprPtr Parser::comparison() {
             e->negated = neg;
             e->args.push_back(std::move(left));
             e->args.push_back(additive());
-            expect("AND", 905, "missing keyword");
+            expect("AND", 905);
             e->args.push_back(additive());
             left = std::move(e);
             continue;
         }
-        if (neg) fail(920, "invalid relational operator");
+        if (neg) fail(920);
         if (peek().is("IS")) {
             next();
             auto e = makeExpr(Expr::IsNull, pos);
             e->negated = accept("NOT");
-            expect("NULL", 908, "missing NULL keyword");
+            expect("NULL", 908);
             e->args.push_back(std::move(left));
             left = std::move(e);
             continue;
@@ -362,8 +376,8 @@ ExprPtr Parser::primary() {
         case Tok::Bind: return makeExpr(Expr::BindRef, pos, next().text);
         case Tok::Op:
             if (t.text == "(") return parenthesized();
-            fail(936, "missing expression");
-        case Tok::End: fail(936, "missing expression");
+            fail(936);
+        case Tok::End: fail(936);
         default: break;
     }
     if (t.is("NULL")) { next(); return makeExpr(Expr::Null, pos); }
@@ -379,12 +393,12 @@ ExprPtr Parser::primary() {
         next();
         auto e = makeExpr(Expr::Cast, pos);
         e->args.push_back(expression());
-        expect("AS", 905, "missing keyword");
+        expect("AS", 905);
         e->castType = sqlTypeOf(dataType());
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         return e;
     }
-    if (t.kind == Tok::Ident && isReserved(t.text) && !t.is("DATE") && !t.is("CHAR")) fail(936, "missing expression");
+    if (t.kind == Tok::Ident && isReserved(t.text) && !t.is("DATE") && !t.is("CHAR")) fail(936);
     return nameOrCall();
 }
 
@@ -393,7 +407,7 @@ ExprPtr Parser::parenthesized() {
     if (peek().is("SELECT")) {
         auto e = makeExpr(Expr::Subquery, pos);
         e->sub = select();
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         return e;
     }
     auto first = expression();
@@ -401,10 +415,10 @@ ExprPtr Parser::parenthesized() {
         auto row = makeExpr(Expr::Row, pos);
         row->args.push_back(std::move(first));
         while (acceptOp(",")) row->args.push_back(expression());
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         return row;
     }
-    expectOp(")", 907, "missing right parenthesis");
+    expectOp(")", 907);
     return first;
 }
 
@@ -415,17 +429,17 @@ ExprPtr Parser::caseExpr() {
         e->hasOperand = true;
         e->args.push_back(expression());
     }
-    if (!peek().is("WHEN")) fail(905, "missing keyword");
+    if (!peek().is("WHEN")) fail(905);
     while (accept("WHEN")) {
         e->args.push_back(expression());
-        expect("THEN", 905, "missing keyword");
+        expect("THEN", 905);
         e->args.push_back(expression());
     }
     if (accept("ELSE")) {
         e->hasElse = true;
         e->args.push_back(expression());
     }
-    expect("END", 905, "missing keyword");
+    expect("END", 905);
     return e;
 }
 
@@ -444,7 +458,7 @@ ExprPtr Parser::nameOrCall() {
             break;  // t.* handled by the select list
         } else {
             next();
-            fail(904, "invalid column name");
+            fail(904);
         }
     }
     if (peek().isOp("(") && !lastQuoted) {
@@ -467,7 +481,7 @@ ExprPtr Parser::nameOrCall() {
             if (name == "COUNT" && peek().isOp("*")) {
                 next();
                 e->star = true;
-                expectOp(")", 907, "missing right parenthesis");
+                expectOp(")", 907);
                 return e;
             }
         }
@@ -483,7 +497,7 @@ ExprPtr Parser::nameOrCall() {
                 if (accept("FROM")) { ch = std::move(first); src = expression(); }
                 else src = std::move(first);
             }
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
             e->op = "TRIM";
             e->args.push_back(std::move(src));
             e->args.push_back(makeExpr(Expr::Str, pos, mode));
@@ -496,7 +510,7 @@ ExprPtr Parser::nameOrCall() {
                 e->args.push_back(expression());
             } while (acceptOp(","));
         }
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         return e;
     }
     const std::string& last = names.back();
@@ -516,38 +530,39 @@ TypeSpec Parser::dataType() {
     std::string name = peek().kind == Tok::Ident ? next().text : "";
     auto size = [&](int dflt) {
         if (acceptOp("(")) {
-            if (peek().kind != Tok::Number) fail(910, "specified length too long for its datatype");
+            if (peek().kind != Tok::Number) fail(910);
             int n = std::stoi(next().text);
             if (accept("BYTE") || accept("CHAR")) {}
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
             return n;
         }
         return dflt;
     };
     if (name == "VARCHAR2" || name == "VARCHAR" || name == "NVARCHAR2") {
         t.type = 1;
-        if (!peek().isOp("(")) fail(906, "missing left parenthesis");
+        if (!peek().isOp("(")) fail(906);
         t.length = size(1);
-        if (t.length > 4000 || t.length < 1) failAt(910, "specified length too long for its datatype", t.pos);
+        if (t.length > 4000 || t.length < 1) failAt(910, t.pos);
     } else if (name == "CHAR" || name == "NCHAR" || name == "CHARACTER") {
         if (name == "CHARACTER" && accept("VARYING")) { t.type = 1; t.length = size(1); return t; }
         t.type = 96;
         t.length = size(1);
-        if (t.length > 2000 || t.length < 1) failAt(910, "specified length too long for its datatype", t.pos);
+        if (t.length > 2000 || t.length < 1) failAt(910, t.pos);
     } else if (name == "NUMBER" || name == "NUMERIC" || name == "DECIMAL" || name == "DEC") {
         t.type = 2;
         if (acceptOp("(")) {
             if (peek().isOp("*")) { next(); t.precision = 38; }
             else if (peek().kind == Tok::Number) t.precision = std::stoi(next().text);
-            else fail(1727, "numeric precision specifier is out of range (1 to 38)");
-            if (t.precision < 1 || t.precision > 38) failAt(1727, "numeric precision specifier is out of range (1 to 38)", t.pos);
+            else
+                fail(1727);
+            if (t.precision < 1 || t.precision > 38) failAt(1727, t.pos);
             t.scale = 0;
             if (acceptOp(",")) {
                 bool neg = acceptOp("-");
-                if (peek().kind != Tok::Number) fail(1728, "numeric scale specifier is out of range (-84 to 127)");
+                if (peek().kind != Tok::Number) fail(1728);
                 t.scale = std::stoi(next().text) * (neg ? -1 : 1);
             }
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
         } else if (name != "NUMBER") {
             t.precision = 38;
             t.scale = 0;
@@ -555,7 +570,7 @@ TypeSpec Parser::dataType() {
     } else if (name == "INTEGER" || name == "INT" || name == "SMALLINT") {
         t.type = 2; t.precision = 38; t.scale = 0;
     } else if (name == "FLOAT" || name == "REAL" || name == "DOUBLE") {
-        if (name == "DOUBLE") expect("PRECISION", 905, "missing keyword");
+        if (name == "DOUBLE") expect("PRECISION", 905);
         t.type = 2;
         t.precision = name == "REAL" ? 63 : size(126);
     } else if (name == "DATE") {
@@ -565,9 +580,9 @@ TypeSpec Parser::dataType() {
         else { t.type = 8; t.length = 0; }
     } else if (name == "RAW") {
         t.type = 23;
-        if (!peek().isOp("(")) fail(906, "missing left parenthesis");
+        if (!peek().isOp("(")) fail(906);
         t.length = size(1);
-        if (t.length > 2000 || t.length < 1) failAt(910, "specified length too long for its datatype", t.pos);
+        if (t.length > 2000 || t.length < 1) failAt(910, t.pos);
     } else if (name == "ROWID") {
         t.type = 69; t.length = 10;
     } else if (name == "CLOB" || name == "NCLOB") {
@@ -575,7 +590,7 @@ TypeSpec Parser::dataType() {
     } else if (name == "BLOB") {
         t.type = 113; t.length = 4000;
     } else {
-        failAt(902, "invalid datatype", t.pos);
+        failAt(902, t.pos);
     }
     return t;
 }
@@ -607,7 +622,7 @@ std::unique_ptr<Select> Parser::select() {
     }
     if (peek().is("ORDER")) {
         next();
-        expect("BY", 924, "missing BY keyword");
+        expect("BY", 924);
         do {
             OrderItem o;
             o.expr = expression();
@@ -615,7 +630,10 @@ std::unique_ptr<Select> Parser::select() {
             else accept("ASC");
             if (accept("NULLS")) {
                 if (accept("FIRST")) o.nulls = 1;
-                else { expect("LAST", 905, "missing keyword"); o.nulls = 2; }
+                else {
+                    expect("LAST", 905);
+                    o.nulls = 2;
+                }
             }
             s->orderBy.push_back(std::move(o));
         } while (acceptOp(","));
@@ -625,7 +643,8 @@ std::unique_ptr<Select> Parser::select() {
         next();
         s->forUpdate = true;
         if (accept("OF")) {
-            do s->forUpdateOf.push_back(qualifiedName(904, "invalid column name")); while (acceptOp(","));
+            do s->forUpdateOf.push_back(qualifiedName(904));
+            while (acceptOp(","));
         }
         if (accept("NOWAIT")) s->nowait = true;
         else if (accept("WAIT")) { if (peek().kind == Tok::Number) next(); }
@@ -642,11 +661,11 @@ std::unique_ptr<QueryBlock> Parser::blockOrParen() {
             auto inner = select();
             if (inner->blocks.size() == 1 && inner->orderBy.empty() && acceptOp(")"))
                 return std::move(inner->blocks.front());
-            throw OraError(907, "missing right parenthesis", peek().pos);
+            throw oraErrorAt(peek().pos, 907);
         }
         p_ = save;
     }
-    if (!peek().is("SELECT")) fail(928, "missing SELECT keyword");
+    if (!peek().is("SELECT")) fail(928);
     return block();
 }
 
@@ -682,9 +701,9 @@ std::unique_ptr<QueryBlock> Parser::block() {
         q->items.push_back(std::move(item));
     } while (acceptOp(","));
     if (!peek().is("FROM")) {
-        if (peek().kind == Tok::End || peek().isOp(")")) fail(923, "FROM keyword not found where expected");
-        if (peek().isOp(";")) fail(911, "invalid character");
-        fail(923, "FROM keyword not found where expected");
+        if (peek().kind == Tok::End || peek().isOp(")")) fail(923);
+        if (peek().isOp(";")) fail(911);
+        fail(923);
     }
     next();
     fromList(*q);
@@ -694,15 +713,15 @@ std::unique_ptr<QueryBlock> Parser::block() {
             q->where = expression();
         } else if (peek().is("START") && !q->startWith) {
             next();
-            expect("WITH", 905, "missing keyword");
+            expect("WITH", 905);
             q->startWith = expression();
         } else if (peek().is("CONNECT") && !q->connectBy) {
             next();
-            expect("BY", 924, "missing BY keyword");
+            expect("BY", 924);
             q->connectBy = expression();
         } else if (peek().is("GROUP") && q->groupBy.empty()) {
             next();
-            expect("BY", 924, "missing BY keyword");
+            expect("BY", 924);
             do q->groupBy.push_back(expression()); while (acceptOp(","));
         } else if (peek().is("HAVING") && !q->having) {
             next();
@@ -720,12 +739,12 @@ void Parser::fromList(QueryBlock& q) {
         f->pos = peek().pos;
         if (peek().isOp("(")) {
             next();
-            if (!peek().is("SELECT")) fail(903, "invalid table name");
+            if (!peek().is("SELECT")) fail(903);
             f->sub = select();
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
         } else {
             f->name = qualifiedName();
-            if (peek().isOp("@")) fail(2019, "connection description for remote database not found");
+            if (peek().isOp("@")) fail(2019);
         }
         f->alias = alias();
         q.from.push_back(std::move(f));
@@ -738,18 +757,18 @@ void Parser::returningClause(std::vector<ExprPtr>& exprs, std::vector<std::strin
     if (!(peek().is("RETURNING") || peek().is("RETURN"))) return;
     next();
     do exprs.push_back(expression()); while (acceptOp(","));
-    expect("INTO", 925, "missing INTO keyword");
+    expect("INTO", 925);
     do {
-        if (peek().kind != Tok::Bind) fail(1036, "illegal variable name/number");
+        if (peek().kind != Tok::Bind) fail(1036);
         into.push_back(next().text);
     } while (acceptOp(","));
-    if (into.size() != exprs.size()) fail(1008, "not all variables bound");
+    if (into.size() != exprs.size()) fail(1008);
 }
 
 InsertStmt Parser::insert() {
     InsertStmt s;
     next();  // INSERT
-    expect("INTO", 925, "missing INTO keyword");
+    expect("INTO", 925);
     s.tablePos = peek().pos;
     s.table = qualifiedName();
     if (peek().kind == Tok::Ident && !peek().is("VALUES") && !peek().is("SELECT") && !isReserved(peek().text))
@@ -760,26 +779,26 @@ InsertStmt Parser::insert() {
         next();
         do {
             int pos = peek().pos;
-            auto parts = qualifiedName(904, "invalid column name");
+            auto parts = qualifiedName(904);
             s.columns.emplace_back(parts.back(), pos);
         } while (acceptOp(","));
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
     }
     if (accept("VALUES")) {
-        expectOp("(", 906, "missing left parenthesis");
+        expectOp("(", 906);
         do s.values.push_back(expression()); while (acceptOp(","));
-        expectOp(")", 907, "missing right parenthesis");
+        expectOp(")", 907);
         returningClause(s.returning, s.into);
     } else if (peek().is("SELECT") || peek().isOp("(")) {
         if (peek().isOp("(")) {
             next();
             s.query = select();
-            expectOp(")", 907, "missing right parenthesis");
+            expectOp(")", 907);
         } else {
             s.query = select();
         }
     } else {
-        fail(926, "missing VALUES keyword");
+        fail(926);
     }
     return s;
 }
@@ -790,26 +809,26 @@ UpdateStmt Parser::update() {
     s.tablePos = peek().pos;
     s.table = qualifiedName();
     if (!peek().is("SET")) s.alias = alias();
-    expect("SET", 971, "missing SET keyword");
+    expect("SET", 971);
     do {
         Assignment a;
         if (peek().isOp("(")) {
             next();
             do {
                 int pos = peek().pos;
-                auto parts = qualifiedName(904, "invalid column name");
+                auto parts = qualifiedName(904);
                 a.columns.emplace_back(parts.back(), pos);
             } while (acceptOp(","));
-            expectOp(")", 907, "missing right parenthesis");
-            expectOp("=", 927, "missing equal sign");
-            if (!peek().isOp("(")) fail(906, "missing left parenthesis");
+            expectOp(")", 907);
+            expectOp("=", 927);
+            if (!peek().isOp("(")) fail(906);
             a.value = primary();
-            if (a.value->kind != Expr::Subquery) failAt(936, "missing expression", a.value->pos);
+            if (a.value->kind != Expr::Subquery) failAt(936, a.value->pos);
         } else {
             int pos = peek().pos;
-            auto parts = qualifiedName(904, "invalid column name");
+            auto parts = qualifiedName(904);
             a.columns.emplace_back(parts.back(), pos);
-            expectOp("=", 927, "missing equal sign");
+            expectOp("=", 927);
             a.value = expression();
         }
         s.sets.push_back(std::move(a));

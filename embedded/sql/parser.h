@@ -9,6 +9,7 @@
 
 #include "ast.h"
 #include "lexer.h"
+#include "orvixdb/errors.h"
 
 namespace orvixdb::sql {
 
@@ -30,19 +31,26 @@ public:
     const Token& next();
     bool accept(std::string_view keyword);
     bool acceptOp(std::string_view op);
-    void expect(std::string_view keyword, int errorCode, const char* message);
-    void expectOp(std::string_view op, int errorCode, const char* message);
+    // Takes the keyword or operator; the error of code (its text from the
+    // message table) when the next token is something else.
+    void expect(std::string_view keyword, OraCode code);
+    void expectOp(std::string_view op, OraCode code);
+    void expect(std::string_view keyword, const OraError& error);
+    void expectOp(std::string_view op, const OraError& error);
     bool atEnd() const { return peek().kind == Tok::End; }
     // ORA-00933 (or ORA-00911 for a trailing ';') unless all tokens are used.
     void expectEnd();
-    [[noreturn]] void fail(int code, const char* message) const;
-    [[noreturn]] void failAt(int code, const char* message, int pos) const;
+    // Throws the error at the next token (fail) or at pos (failAt).
+    [[noreturn]] void fail(OraCode code) const;
+    [[noreturn]] void fail(OraError error) const;
+    [[noreturn]] void failAt(OraCode code, int pos) const;
+    [[noreturn]] void failAt(OraError error, int pos) const;
 
     // An identifier (unquoted, folded; or quoted). errorCode when missing.
-    std::string identifier(int errorCode = 904, const char* message = "invalid column name");
+    std::string identifier(OraCode code = 904);
     bool isIdentifier(const Token& t) const;
     // name or schema.name (or longer, dotted); positions of the first part.
-    std::vector<std::string> qualifiedName(int errorCode = 903, const char* message = "invalid table name");
+    std::vector<std::string> qualifiedName(OraCode code = 903);
 
     ExprPtr expression();
     ExprPtr condition() { return expression(); }

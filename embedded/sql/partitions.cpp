@@ -3,9 +3,10 @@
 #include "partitions.h"
 
 #include "catalog/dictionary.h"
-#include "statement_compilers.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/text.h"
+#include "statement_compilers.h"
 
 namespace orvixdb::sql {
 
@@ -109,8 +110,7 @@ void rebuildPartitionTriggers(sqlite3* db, int64_t tableObjn) {
     std::string newPart = partitionExpression(db, tableObjn, "NEW");
     if (newPart.empty()) return;
     const std::string table = sqlIdent("T" + std::to_string(tableObjn));
-    const std::string noPartition =
-        "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition')";
+    const std::string noPartition = "SELECT RAISE(ABORT, " + sqlString(oraErrorText(14400)) + ")";
     execSql(db, "CREATE TRIGGER " + sqlIdent(base + "_PI") + " BEFORE INSERT ON " + table + " FOR EACH ROW WHEN (" +
                     newPart + ") IS NULL BEGIN " + noPartition + "; END");
     SqlStmt f(db, "SELECT \"FLAGS\" FROM \"TAB$\" WHERE \"OBJ#\" = ?");
@@ -120,11 +120,12 @@ void rebuildPartitionTriggers(sqlite3* db, int64_t tableObjn) {
     std::string cols;
     for (const auto& c : k.columns) cols += (cols.empty() ? "" : ", ") + sqlIdent(c);
     std::string oldPart = partitionExpression(db, tableObjn, "OLD");
-    std::string body = "SELECT RAISE(ABORT, 'ORA-14400: inserted partition key does not map to any partition') WHERE (" +
-                       newPart + ") IS NULL; ";
+    std::string body = "SELECT RAISE(ABORT, " + sqlString(oraErrorText(14400)) + ") WHERE (" + newPart + ") IS NULL; ";
     if (!movement)
-        body += "SELECT RAISE(ABORT, 'ORA-14402: updating partition key column would cause a partition change') "
-                "WHERE (" + newPart + ") IS NOT (" + oldPart + "); ";
+        body += "SELECT RAISE(ABORT, " + sqlString(oraErrorText(14402)) +
+                ") "
+                "WHERE (" +
+                newPart + ") IS NOT (" + oldPart + "); ";
     execSql(db, "CREATE TRIGGER " + sqlIdent(base + "_PU") + " BEFORE UPDATE OF " + cols + " ON " + table +
                     " FOR EACH ROW BEGIN " + body + "END");
 }

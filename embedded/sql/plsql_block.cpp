@@ -2,11 +2,12 @@
 // procedures and NULL statements.
 #include "plsql_block.h"
 
-#include "statement_compilers.h"
 #include "generator.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/sqlite_util.h"
 #include "resolver.h"
+#include "statement_compilers.h"
 #include "statements.h"
 
 namespace orvixdb::sql {
@@ -23,8 +24,9 @@ void lineColumn(std::string_view text, int pos, int& line, int& column) {
 }
 
 [[noreturn]] void plsError(const PlStatement& st, const std::string& pls) {
-    std::string at = "line " + std::to_string(st.line) + ", column " + std::to_string(st.column) + ":\n";
-    throw OraError(6550, at + pls + "\nORA-06550: " + at + "PL/SQL: Statement ignored", st.pos);
+    const std::string line = std::to_string(st.line), column = std::to_string(st.column);
+    throw oraErrorAt(st.pos, 6550, line, column,
+                     pls + "\n" + oraErrorText(6550, line, column, "PL/SQL: Statement ignored"));
 }
 
 PlBlock parseBlock(Parser& p) {
@@ -32,11 +34,14 @@ PlBlock parseBlock(Parser& p) {
     if (p.accept("DECLARE")) {
         b.declare = true;
         // Declarations arrive with the PL/SQL engine; an empty section is accepted.
-        if (!p.peek().is("BEGIN")) p.fail(6550, "line 1, column 1:\nPLS-00103: declarations are not supported here");
+        if (!p.peek().is("BEGIN")) p.fail(oraError(6550, "1", "1", "PLS-00103: declarations are not supported here"));
     }
-    p.expect("BEGIN", 6550, "line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\"");
+    p.expect("BEGIN", oraError(6550, "1", "1", "PLS-00103: Encountered the symbol \"end-of-file\""));
     while (!p.peek().is("END")) {
-        if (p.atEnd()) p.fail(6550, "line 1, column 1:\nPLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the following: begin end");
+        if (p.atEnd())
+            p.fail(oraError(
+                6550, "1", "1",
+                "PLS-00103: Encountered the symbol \"end-of-file\" when expecting one of the following: begin end"));
         PlStatement st;
         st.pos = p.peek().pos;
         lineColumn(p.text(), st.pos, st.line, st.column);
@@ -52,7 +57,7 @@ PlBlock parseBlock(Parser& p) {
             st.args.push_back(std::move(a));
         } else {
             st.kind = PlStatement::Call;
-            st.name = p.qualifiedName(6550, "PLS-00103: Encountered an unexpected symbol");
+            st.name = p.qualifiedName(6550);
             if (p.acceptOp("(")) {
                 if (!p.peek().isOp(")")) {
                     do {
@@ -66,17 +71,16 @@ PlBlock parseBlock(Parser& p) {
                         st.args.push_back(std::move(a));
                     } while (p.acceptOp(","));
                 }
-                p.expectOp(")", 6550, "PLS-00103: Encountered an unexpected symbol");
+                p.expectOp(")", 6550);
             }
         }
         if (!p.acceptOp(";")) {
             int line, col;
             lineColumn(p.text(), p.peek().pos, line, col);
-            throw OraError(6550, "line " + std::to_string(line) + ", column " + std::to_string(col) +
-                                     ":\nPLS-00103: Encountered the symbol \"" +
-                                     (p.atEnd() ? std::string("end-of-file") : p.peek().text) +
-                                     "\" when expecting one of the following: ;",
-                           p.peek().pos);
+            throw oraErrorAt(p.peek().pos, 6550, std::to_string(line), std::to_string(col),
+                             std::string("PLS-00103: Encountered the symbol \"") +
+                                 (p.atEnd() ? std::string("end-of-file") : p.peek().text) +
+                                 "\" when expecting one of the following: ;");
         }
         b.body.push_back(std::move(st));
     }
@@ -85,9 +89,8 @@ PlBlock parseBlock(Parser& p) {
     if (!p.atEnd()) {
         int line, col;
         lineColumn(p.text(), p.peek().pos, line, col);
-        throw OraError(6550, "line " + std::to_string(line) + ", column " + std::to_string(col) +
-                                 ":\nPLS-00103: Encountered the symbol \"" + p.peek().text + "\"",
-                       p.peek().pos);
+        throw oraErrorAt(p.peek().pos, 6550, std::to_string(line), std::to_string(col),
+                         std::string("PLS-00103: Encountered the symbol \"") + p.peek().text + "\"");
     }
     return b;
 }

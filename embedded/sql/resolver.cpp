@@ -7,6 +7,7 @@
 #include "builtins.h"
 #include "catalog/fixed_tables.h"
 #include "lexer.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "parser.h"
 #include "temporary_tables.h"
@@ -15,7 +16,7 @@ namespace orvixdb::sql {
 
 namespace {
 
-[[noreturn]] void invalidColumn(int pos) { throw OraError(904, "invalid column name", pos); }
+[[noreturn]] void invalidColumn(int pos) { throw oraErrorAt(pos, 904); }
 
 SqlType charWiden(const SqlType& t) {
     if (t.isChar()) return SqlType::varchar(t.size);
@@ -89,7 +90,7 @@ bool Resolver::holdsOnObject(const cat::ObjectMeta& o, int objectPrivilege) {
 }
 
 void Resolver::requirePrivilege(const cat::ObjectMeta& o, int objectPrivilege, int pos) {
-    if (!holdsOnObject(o, objectPrivilege)) throw OraError(1031, "insufficient privileges", pos);
+    if (!holdsOnObject(o, objectPrivilege)) throw oraErrorAt(pos, 1031);
 }
 
 void Resolver::requireColumnPrivilege(const cat::ObjectMeta& o, int objectPrivilege, const std::vector<int>& colNos,
@@ -101,7 +102,7 @@ void Resolver::requireColumnPrivilege(const cat::ObjectMeta& o, int objectPrivil
     if (all) return;
     // Holding the privilege on other columns only still makes the object
     // visible: the answer is "insufficient privileges", not "no such table".
-    throw OraError(1031, "insufficient privileges", pos);
+    throw oraErrorAt(pos, 1031);
 }
 
 std::optional<cat::ObjectMeta> Resolver::findInSchema(int64_t ownerId, const std::string& name) {
@@ -111,7 +112,7 @@ std::optional<cat::ObjectMeta> Resolver::findInSchema(int64_t ownerId, const std
 }
 
 cat::ObjectMeta Resolver::lookupObject(const std::vector<std::string>& name, int pos, bool allowSequence) {
-    auto notFound = [pos]() -> OraError { return OraError(942, "table or view does not exist", pos); };
+    auto notFound = [pos]() -> OraError { return oraErrorAt(pos, 942); };
     std::optional<cat::ObjectMeta> obj;
     if (name.size() > 2) throw notFound();
     if (name.size() == 2) {
@@ -124,7 +125,7 @@ cat::ObjectMeta Resolver::lookupObject(const std::vector<std::string>& name, int
         if (!obj) obj = findInSchema(cat::kPublicUserId, name[0]);
     }
     for (int hops = 0; obj && obj->type == cat::kObjSynonym; ++hops) {
-        if (hops > 16) throw OraError(1775, "looping chain of synonyms", pos);
+        if (hops > 16) throw oraErrorAt(pos, 1775);
         auto target = cat::synonymTarget(db_, obj->objn);
         if (!target) throw notFound();
         auto owner = cat::userIdByName(db_, target->first);
@@ -134,7 +135,7 @@ cat::ObjectMeta Resolver::lookupObject(const std::vector<std::string>& name, int
     if (!obj) throw notFound();
     if (obj->type != cat::kObjTable && obj->type != cat::kObjView &&
         !(allowSequence && obj->type == cat::kObjSequence)) {
-        if (obj->type == cat::kObjSequence) throw OraError(2201, "sequence not allowed here", pos);
+        if (obj->type == cat::kObjSequence) throw oraErrorAt(pos, 2201);
         throw notFound();
     }
     if (!canAccess(*obj)) throw notFound();
@@ -204,7 +205,7 @@ void Resolver::resolveFrom(FromItem& f, QueryBlock&) {
         return;
     }
     // A view: its text is parsed and resolved with its owner's names and rights.
-    if (++viewDepth_ > 24) throw OraError(1731, "circular view definition encountered", f.pos);
+    if (++viewDepth_ > 24) throw oraErrorAt(f.pos, 1731);
     auto savedUser = ctxUserId_;
     auto savedSchema = ctxSchema_;
     ctxUserId_ = obj.ownerId;
@@ -217,7 +218,7 @@ void Resolver::resolveFrom(FromItem& f, QueryBlock&) {
         ctxUserId_ = savedUser;
         ctxSchema_ = savedSchema;
         --viewDepth_;
-        throw OraError(4063, "view \"" + obj.owner + "." + obj.name + "\" has errors", f.pos);
+        throw oraErrorAt(f.pos, 4063, obj.owner, obj.name);
     }
     ctxUserId_ = savedUser;
     ctxSchema_ = savedSchema;
@@ -233,8 +234,7 @@ void Resolver::resolveSelect(Select& s, QueryBlock* parent) {
     if (s.blocks.size() > 1) {
         size_t n = s.blocks.front()->outTypes.size();
         for (auto& b : s.blocks) {
-            if (b->outTypes.size() != n)
-                throw OraError(1789, "query block has incorrect number of result columns", b->pos);
+            if (b->outTypes.size() != n) throw oraErrorAt(b->pos, 1789);
         }
         for (size_t i = 0; i < n; ++i) {
             SqlType& first = s.blocks.front()->outTypes[i];
@@ -244,8 +244,7 @@ void Resolver::resolveSelect(Select& s, QueryBlock* parent) {
                 if (firstNull) { first = other; continue; }
                 if (other.ora == kVarchar2 && other.size == 0) continue;
                 bool same = (first.isChar() && other.isChar()) || first.ora == other.ora;
-                if (!same) throw OraError(1790, "expression must have same datatype as corresponding expression",
-                                          s.blocks[k]->pos);
+                if (!same) throw oraErrorAt(s.blocks[k]->pos, 1790);
                 if (first.isChar()) {
                     first = SqlType::varchar(std::max(first.size, other.size));
                 } else if (first.isNumber() && (first.precision != other.precision || first.scale != other.scale)) {
@@ -258,7 +257,7 @@ void Resolver::resolveSelect(Select& s, QueryBlock* parent) {
     resolveOrderBy(s);
     if (s.forUpdate) {
         if (s.blocks.size() > 1 || s.blocks.front()->distinct || s.blocks.front()->grouped)
-            throw OraError(1786, "FOR UPDATE of this query expression is not allowed", s.pos);
+            throw oraErrorAt(s.pos, 1786);
     }
 }
 
@@ -302,22 +301,21 @@ void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
     q.parent = parent;
     for (auto& f : q.from) resolveFrom(*f, q);
     if (q.connectBy) {
-        if (q.from.size() != 1 || !q.from.front()->objn)
-            throw OraError(1437, "cannot have join with CONNECT BY", q.pos);
+        if (q.from.size() != 1 || !q.from.front()->objn) throw oraErrorAt(q.pos, 1437);
         q.from.front()->hierarchical = true;
     }
     expandStars(q);
     for (auto& item : q.items) {
         if (item.expr->colIndex < 0 || item.expr->kind != Expr::Column || !item.expr->source) resolve(*item.expr, q);
-        if (isBooleanKind(item.expr->kind)) throw OraError(923, "FROM keyword not found where expected", item.expr->pos);
-        if (item.expr->kind == Expr::Row) throw OraError(907, "missing right parenthesis", item.expr->pos);
+        if (isBooleanKind(item.expr->kind)) throw oraErrorAt(item.expr->pos, 923);
+        if (item.expr->kind == Expr::Row) throw oraErrorAt(item.expr->pos, 907);
     }
     if (q.where) resolve(*q.where, q);
     if (q.startWith) resolve(*q.startWith, q);
     if (q.connectBy) resolve(*q.connectBy, q);
     for (auto& g : q.groupBy) {
         resolve(*g, q);
-        if (g->aggregate) throw OraError(934, "group function is not allowed here", g->pos);
+        if (g->aggregate) throw oraErrorAt(g->pos, 934);
     }
     if (q.having) resolve(*q.having, q);
     bool hasAgg = false;
@@ -335,7 +333,7 @@ void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
         bool before = hasAgg;
         hasAgg = false;
         findAgg(*q.where);
-        if (hasAgg) throw OraError(934, "group function is not allowed here", q.where->pos);
+        if (hasAgg) throw oraErrorAt(q.where->pos, 934);
         hasAgg = before;
     }
     q.grouped = hasAgg || !q.groupBy.empty() || q.having != nullptr;
@@ -367,7 +365,7 @@ void Resolver::resolveOrderBy(Select& s) {
         if (e.kind == Expr::Num) {
             int n = std::atoi(e.op.c_str());
             if (n < 1 || n > static_cast<int>(first.outNames.size()) || e.op.find('.') != std::string::npos)
-                throw OraError(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+                throw oraErrorAt(e.pos, 1785);
             o.position = n;
             continue;
         }
@@ -376,7 +374,7 @@ void Resolver::resolveOrderBy(Select& s) {
             for (size_t i = 0; i < first.items.size(); ++i) {
                 bool byAlias = !first.items[i].alias.empty() && first.items[i].alias == e.names[0];
                 if (byAlias) {
-                    if (found) throw OraError(960, "ambiguous column naming in select list", e.pos);
+                    if (found) throw oraErrorAt(e.pos, 960);
                     found = static_cast<int>(i) + 1;
                 }
             }
@@ -386,13 +384,13 @@ void Resolver::resolveOrderBy(Select& s) {
             }
             if (found) { o.position = found; continue; }
         }
-        if (compound) throw OraError(1785, "ORDER BY item must be the number of a SELECT-list expression", e.pos);
+        if (compound) throw oraErrorAt(e.pos, 1785);
         resolve(e, first);
         if (first.distinct) {
             std::string k = key(e);
             bool inList = false;
             for (auto& item : first.items) if (key(*item.expr) == k) inList = true;
-            if (!inList) throw OraError(1791, "not a SELECTed expression", e.pos);
+            if (!inList) throw oraErrorAt(e.pos, 1791);
         }
         if (first.grouped) {
             std::vector<std::string> keys;
@@ -440,7 +438,7 @@ void Resolver::resolveColumn(Expr& e, QueryBlock& q) {
             }
             for (size_t i = 0; i < f->cols.size(); ++i) {
                 if (f->cols[i].name == n.back()) {
-                    if (hit) throw OraError(918, "column ambiguously defined", e.pos);
+                    if (hit) throw oraErrorAt(e.pos, 918);
                     hit = f.get();
                     hitCol = static_cast<int>(i);
                 }
@@ -468,7 +466,7 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             return;
         case Expr::BindRef: {
             auto it = bindIndex_.find(e.op);
-            if (it == bindIndex_.end()) throw OraError(1008, "not all variables bound", e.pos);
+            if (it == bindIndex_.end()) throw oraErrorAt(e.pos, 1008);
             e.bindIndex = it->second;
             e.type = SqlType::varchar(4000);
             return;
@@ -486,7 +484,7 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             bool hier = false;
             for (QueryBlock* b = &q; b && !hier; b = b->parent)
                 for (auto& f : b->from) if (f->hierarchical) { hier = true; e.source = f.get(); }
-            if (!hier) throw OraError(904, "invalid column name", e.pos);
+            if (!hier) throw oraErrorAt(e.pos, 904);
             e.type = SqlType::number();
             e.type.nullable = false;
             return;
@@ -510,11 +508,11 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
                 int tables = 0;
                 for (auto& f : q.from) if (f->objn) { src = f.get(); ++tables; }
                 if (tables != 1 || q.from.size() != 1) {
-                    if (tables == 0) throw OraError(1445, "cannot select ROWID from a join view without a key-preserved table", e.pos);
-                    throw OraError(918, "column ambiguously defined", e.pos);
+                    if (tables == 0) throw oraErrorAt(e.pos, 1445);
+                    throw oraErrorAt(e.pos, 918);
                 }
             }
-            if (!src->objn) throw OraError(1445, "cannot select ROWID from a join view without a key-preserved table", e.pos);
+            if (!src->objn) throw oraErrorAt(e.pos, 1445);
             e.source = src;
             e.type = SqlType::rowid();
             e.type.nullable = false;
@@ -525,7 +523,7 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             resolveSelect(*e.sub, &q);
             if (e.kind == Expr::Subquery) {
                 auto& outTypes = e.sub->blocks.front()->outTypes;
-                if (outTypes.size() != 1) throw OraError(913, "too many values", e.pos);
+                if (outTypes.size() != 1) throw oraErrorAt(e.pos, 913);
                 e.type = outTypes.front();
                 e.type.nullable = true;
             } else {
@@ -538,8 +536,8 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             resolveSelect(*e.sub, &q);
             size_t want = e.args[0]->kind == Expr::Row ? e.args[0]->args.size() : 1;
             size_t have = e.sub->blocks.front()->outTypes.size();
-            if (have > want) throw OraError(913, "too many values", e.pos);
-            if (have < want) throw OraError(947, "not enough values", e.pos);
+            if (have > want) throw oraErrorAt(e.pos, 913);
+            if (have < want) throw oraErrorAt(e.pos, 947);
             e.type = SqlType::number();
             return;
         }
@@ -561,12 +559,12 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             const SqlType& l = e.args[0]->type;
             const SqlType& r = e.args[1]->type;
             if (e.op == "+" && (l.isDate() || r.isDate())) {
-                if (l.isDate() && r.isDate()) throw OraError(975, "date + date not allowed", e.pos);
+                if (l.isDate() && r.isDate()) throw oraErrorAt(e.pos, 975);
                 e.type = SqlType::date();
             } else if (e.op == "-" && l.isDate()) {
                 e.type = r.isDate() ? SqlType::number() : SqlType::date();
             } else {
-                if ((l.isDate() || r.isDate())) throw OraError(932, "inconsistent datatypes", e.pos);
+                if ((l.isDate() || r.isDate())) throw oraErrorAt(e.pos, 932);
                 e.type = SqlType::number();
             }
             e.type.nullable = l.nullable || r.nullable;
@@ -583,7 +581,7 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
         case Expr::Row: e.type = SqlType::number(); break;
         case Expr::Compare:
             if (e.args[1]->kind == Expr::Row && e.args[0]->kind != Expr::Row && e.op.find(' ') == std::string::npos)
-                throw OraError(920, "invalid relational operator", e.pos);
+                throw oraErrorAt(e.pos, 920);
             e.type = SqlType::number();
             break;
         default: e.type = SqlType::number(); break;
@@ -601,8 +599,7 @@ void Resolver::inferCase(Expr& e) {
     for (auto* r : results) {
         if (r->kind == Expr::Null) continue;
         if (!set) { t = r->type; set = true; if (t.isChar()) t = SqlType::varchar(t.size); else if (t.isNumber()) t = SqlType::number(); continue; }
-        if (t.isChar() != r->type.isChar() || (!t.isChar() && t.ora != r->type.ora))
-            throw OraError(932, "inconsistent datatypes", r->pos);
+        if (t.isChar() != r->type.isChar() || (!t.isChar() && t.ora != r->type.ora)) throw oraErrorAt(r->pos, 932);
         if (t.isChar()) t.size = std::max(t.size, r->type.size);
     }
     t.nullable = true;
@@ -614,8 +611,7 @@ void Resolver::resolveFunc(Expr& e, QueryBlock& q) {
     if (!b) invalidColumn(e.pos);
     if (!e.star) {
         int n = static_cast<int>(e.args.size());
-        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs))
-            throw OraError(909, "invalid number of arguments", e.pos);
+        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs)) throw oraErrorAt(e.pos, 909);
     }
     for (auto& a : e.args) {
         resolve(*a, q);
@@ -662,8 +658,8 @@ void Resolver::checkGroupedExpr(const Expr& e, const std::vector<std::string>& k
                 for (const auto& f : q.from) local = local || f.get() == e.source;
                 if (!local) return;
             }
-            if (hasGroupBy) throw OraError(979, "not a GROUP BY expression", e.pos);
-            throw OraError(937, "not a single-group group function", e.pos);
+            if (hasGroupBy) throw oraErrorAt(e.pos, 979);
+            throw oraErrorAt(e.pos, 937);
         case Expr::Subquery:
         case Expr::Exists:
         case Expr::InSub:

@@ -10,6 +10,7 @@
 #include "catalog/accounts.h"
 #include "catalog/dictionary.h"
 #include "catalog/privileges.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "statement_compilers.h"
 #include "statements.h"
@@ -33,7 +34,7 @@ struct SetRoleStmt {
 std::string rolePasswordText(Parser& p) {
     const Token& t = p.peek();
     if (t.kind == Tok::QuotedIdent || t.kind == Tok::String) return p.next().text;
-    if (t.kind != Tok::Ident && t.kind != Tok::Number) p.fail(988, "missing or invalid password(s)");
+    if (t.kind != Tok::Ident && t.kind != Tok::Number) p.fail(988);
     int from = t.pos;
     p.next();
     return p.textBetween(from, p.peek().kind == Tok::End ? static_cast<int>(p.text().size()) : p.peek().pos);
@@ -42,7 +43,7 @@ std::string rolePasswordText(Parser& p) {
 // Role names may be reserved words (CONNECT, RESOURCE).
 std::string roleName(Parser& p) {
     const Token& t = p.peek();
-    if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) p.fail(1937, "missing or invalid role name");
+    if (t.kind != Tok::Ident && t.kind != Tok::QuotedIdent) p.fail(1937);
     return p.next().text;
 }
 
@@ -68,7 +69,7 @@ SetRoleStmt parseSetRole(Parser& p) {
             r.pos = p.peek().pos;
             r.name = roleName(p);
             if (p.accept("IDENTIFIED")) {
-                p.expect("BY", 905, "missing keyword");
+                p.expect("BY", 905);
                 r.passwordGiven = true;
                 r.password = rolePasswordText(p);
             }
@@ -103,7 +104,7 @@ bool needsPassword(const RoleGrant& r) {
 const RoleGrant& grantedRole(const std::vector<RoleGrant>& granted, const NamedRole& named) {
     for (const auto& g : granted)
         if (g.name == named.name) return g;
-    throw OraError(1924, "role '" + named.name + "' not granted or does not exist", named.pos);
+    throw oraErrorAt(named.pos, 1924, named.name);
 }
 
 void runSetRole(SessionContext& s, const SetRoleStmt& st) {
@@ -114,7 +115,7 @@ void runSetRole(SessionContext& s, const SetRoleStmt& st) {
         for (const auto& named : st.roles) {
             const RoleGrant& g = grantedRole(granted, named);
             if (needsPassword(g) && (!named.passwordGiven || !cat::passwordMatches(g.name, named.password, g.password)))
-                throw OraError(1979, "missing or invalid password for role '" + g.name + "'", named.pos);
+                throw oraErrorAt(named.pos, 1979, g.name);
             enabled.push_back(g.id);
         }
     } else if (st.mode == SetRoleStmt::kAll) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "catalog/dictionary.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/sqlite_util.h"
 #include "segment_space.h"
@@ -41,7 +42,7 @@ OraError uniqueViolation(sqlite3* db, const std::string& msg) {
         int64_t objn = std::atoll(table.c_str() + 1);
         for (const auto& c : cat::tableConstraints(db, objn)) {
             if ((c.type == cat::kConPrimaryKey || c.type == cat::kConUnique) && c.cols == cols)
-                return OraError(1, "unique constraint (" + c.owner + "." + c.name + ") violated");
+                return oraError(1, c.owner, c.name);
         }
         // A unique index without a constraint.
         SqlStmt s(db,
@@ -53,18 +54,18 @@ OraError uniqueViolation(sqlite3* db, const std::string& msg) {
             SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
             c.bind(1, s.i64(2));
             while (c.step()) icols.push_back(static_cast<int>(c.i64(0)));
-            if (icols == cols) return OraError(1, "unique constraint (" + s.text(0) + "." + s.text(1) + ") violated");
+            if (icols == cols) return oraError(1, s.text(0), s.text(1));
         }
     }
-    return OraError(1, "unique constraint violated");
+    return oraError(1);
 }
 
 }  // namespace
 
 void throwStepError(sqlite3* db, int rc) {
     std::string msg = sqlite3_errmsg(db);
-    if (msg.rfind("no such table", 0) == 0) throw OraError(942, "table or view does not exist");
-    if (rc == SQLITE_INTERRUPT) throw OraError(1013, "user requested cancel of current operation");
+    if (msg.rfind("no such table", 0) == 0) throw oraError(942);
+    if (rc == SQLITE_INTERRUPT) throw oraError(1013);
     if ((rc & 0xff) == SQLITE_CONSTRAINT && msg.rfind("UNIQUE constraint failed", 0) == 0) throw uniqueViolation(db, msg);
     throwSqliteError(db, rc);
 }
@@ -314,7 +315,7 @@ void DmlStatement::execute(std::vector<Value>& binds) {
             sqlite3_exec(db, "ROLLBACK TO orvix_stmt", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "RELEASE orvix_stmt", nullptr, nullptr, nullptr);
         }
-        if (rc == SQLITE_INTERRUPT) throw OraError(1013, "user requested cancel of current operation");
+        if (rc == SQLITE_INTERRUPT) throw oraError(1013);
         if ((rc & 0xff) == SQLITE_CONSTRAINT && msg.rfind("UNIQUE constraint failed", 0) == 0)
             throw uniqueViolation(db, msg);
         throw sqliteErrorToOra(msg);

@@ -7,11 +7,12 @@
 #include <string>
 #include <utility>
 
+#include "connection_state.h"
+#include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "resolver.h"
-#include "connection_state.h"
 
 namespace orvixdb::sql {
 
@@ -123,7 +124,7 @@ void ensureTemporaryCopies(sqlite3* db, const std::vector<int64_t>& tables) {
     for (int64_t objn : tables) {
         if (copyExists(db, objn)) continue;
         auto rows = sharedDefinition(db, objn);
-        if (rows.empty()) throw OraError(942, "table or view does not exist");
+        if (rows.empty()) throw oraError(942);
         makeCopy(db, objn, rows, preservesRows(db, objn));
     }
 }
@@ -132,8 +133,7 @@ void checkTemporaryTableFree(SessionContext& s, int64_t tableObjn, int pos) {
     SqlStmt p(s.db(), "SELECT \"PROPERTY\" FROM \"TAB$\" WHERE \"OBJ#\" = ?");
     p.bind(1, tableObjn);
     if (!p.step() || (p.i64(0) & cat::kPropTemporary) == 0) return;
-    if (s.temporaryTableInUse(tableObjn, true))
-        throw OraError(14452, "attempt to create, alter or drop an index on temporary table already in use", pos);
+    if (s.temporaryTableInUse(tableObjn, true)) throw oraErrorAt(pos, 14452);
 }
 
 namespace {
@@ -141,8 +141,7 @@ void precheckObject(SessionContext& s, int64_t tableObjn, int pos) {
     SqlStmt p(s.db(), "SELECT \"PROPERTY\" FROM \"TAB$\" WHERE \"OBJ#\" = ?");
     p.bind(1, tableObjn);
     if (!p.step() || (p.i64(0) & cat::kPropTemporary) == 0) return;
-    if (s.temporaryTableInUse(tableObjn, false))
-        throw OraError(14452, "attempt to create, alter or drop an index on temporary table already in use", pos);
+    if (s.temporaryTableInUse(tableObjn, false)) throw oraErrorAt(pos, 14452);
 }
 }  // namespace
 
