@@ -6,7 +6,12 @@
 
 namespace orvixdb {
 
-OraError sqliteErrorToOra(const std::string& message) {
+OraError oraErrorFromSqlite(int rc, const std::string& message, std::string_view context) {
+    switch (rc & 0xff) {
+        case SQLITE_INTERRUPT: return oraError(1013);
+        case SQLITE_FULL: return oraError(1653);
+        default: break;
+    }
     auto at = message.find("ORA-");
     if (at != std::string::npos && at + 10 <= message.size() && message[at + 9] == ':') {
         int code = std::atoi(message.c_str() + at + 4);
@@ -14,15 +19,12 @@ OraError sqliteErrorToOra(const std::string& message) {
         if (!text.empty() && text[0] == ' ') text.erase(0, 1);
         return OraError(code, text);
     }
-    return oraError(600, "sqlite", message);
+    if (context.empty()) return oraError(600, "sqlite", message);
+    return oraError(600, "sqlite", message + " [" + std::string(context) + "]");
 }
 
 void throwSqliteError(sqlite3* db, int rc, std::string_view context) {
-    std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    if (rc == SQLITE_INTERRUPT) throw oraError(1013);
-    if (rc == SQLITE_FULL) throw oraError(1653);
-    if (!context.empty() && msg.find("ORA-") == std::string::npos) msg += " [" + std::string(context) + "]";
-    throw sqliteErrorToOra(msg);
+    throw oraErrorFromSqlite(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), context);
 }
 
 void execSql(sqlite3* db, const std::string& sql) {
@@ -31,9 +33,7 @@ void execSql(sqlite3* db, const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        if (rc == SQLITE_INTERRUPT) throw oraError(1013);
-        if (msg.find("ORA-") == std::string::npos) msg += " [" + sql.substr(0, 200) + "]";
-        throw sqliteErrorToOra(msg);
+        throw oraErrorFromSqlite(rc, msg, std::string_view(sql).substr(0, 200));
     }
 }
 

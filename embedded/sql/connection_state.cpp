@@ -295,7 +295,7 @@ sqlite3_stmt* ConnectionState::acquire(const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string msg = sqlite3_errmsg(db_);
         sqlite3_finalize(s);
-        throw sqliteErrorToOra(msg + " [" + sql.substr(0, 300) + "]");
+        throw oraErrorFromSqlite(rc, msg, std::string_view(sql).substr(0, 300));
     }
     return s;
 }

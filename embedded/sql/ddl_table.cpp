@@ -225,14 +225,14 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
     std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + sqlIdent("I" + std::to_string(objn)) +
                       " ON " + sqlIdent(t.sqlName) + "(" + indexColumns(t, cols) + ")";
     char* err = nullptr;
-    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string msg = err ? err : "";
         sqlite3_free(err);
         if (msg.find("UNIQUE") != std::string::npos) {
             if (!constraintName.empty()) throw oraErrorAt(pos, 2299, constraintName);
             throw oraErrorAt(pos, 1452);
         }
-        throw sqliteErrorToOra(msg);
+        throw oraErrorFromSqlite(rc, msg);
     }
     return objn;
 }

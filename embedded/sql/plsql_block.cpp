@@ -223,7 +223,7 @@ std::unique_ptr<Statement> compileBlock(SessionContext& s, Parser& p, const std:
                 if (rc != SQLITE_ROW) {
                     std::string msg = sqlite3_errmsg(s.db());
                     conn.release(st);
-                    throw sqliteErrorToOra(msg);
+                    throwStepError(s.db(), rc, msg);
                 }
                 for (size_t i = 0; i < call.params.size(); ++i)
                     if (call.evalIndex[i] >= 0) args[i] = readColumn(st, call.evalIndex[i], call.resultType);

@@ -62,13 +62,13 @@ OraError uniqueViolation(sqlite3* db, const std::string& msg) {
 
 }  // namespace
 
-void throwStepError(sqlite3* db, int rc) {
-    std::string msg = sqlite3_errmsg(db);
+void throwStepError(sqlite3* db, int rc, const std::string& msg) {
     if (msg.rfind("no such table", 0) == 0) throw oraError(942);
-    if (rc == SQLITE_INTERRUPT) throw oraError(1013);
     if ((rc & 0xff) == SQLITE_CONSTRAINT && msg.rfind("UNIQUE constraint failed", 0) == 0) throw uniqueViolation(db, msg);
-    throwSqliteError(db, rc);
+    throw oraErrorFromSqlite(rc, msg);
 }
+
+void throwStepError(sqlite3* db, int rc) { throwStepError(db, rc, sqlite3_errmsg(db)); }
 
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v) {
     switch (v.kind) {
@@ -315,10 +315,7 @@ void DmlStatement::execute(std::vector<Value>& binds) {
             sqlite3_exec(db, "ROLLBACK TO orvix_stmt", nullptr, nullptr, nullptr);
             sqlite3_exec(db, "RELEASE orvix_stmt", nullptr, nullptr, nullptr);
         }
-        if (rc == SQLITE_INTERRUPT) throw oraError(1013);
-        if ((rc & 0xff) == SQLITE_CONSTRAINT && msg.rfind("UNIQUE constraint failed", 0) == 0)
-            throw uniqueViolation(db, msg);
-        throw sqliteErrorToOra(msg);
+        throwStepError(db, rc, msg);
     }
     rows_ = static_cast<uint64_t>(sqlite3_changes64(db));
     if (type_ == kStmtInsert && rows_ > 0 && !plan_.returningRowid) lastRow = sqlite3_last_insert_rowid(db);

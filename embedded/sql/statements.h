@@ -16,7 +16,11 @@ namespace orvixdb::sql {
 
 // Binds one value to a SQLite parameter; empty text binds NULL as Oracle does.
 void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
-// ORA-00001 for SQLite's unique failures, else the Oracle text of the error.
+// The error of a failed step of a user's statement: ORA-00942 for a table
+// that is gone, ORA-00001 naming the constraint for SQLite's unique failures,
+// else oraErrorFromSqlite. message is SQLite's text (read before a reset or
+// rollback replaces it).
+[[noreturn]] void throwStepError(sqlite3* db, int rc, const std::string& message);
 [[noreturn]] void throwStepError(sqlite3* db, int rc);
 
 class StatementBase : public Statement {

@@ -11,11 +11,15 @@
 
 namespace orvixdb {
 
-// Turns a SQLite failure into an OraError. Messages that already carry an
-// Oracle text ("ORA-nnnnn: ...", raised by our functions and triggers) keep
-// their number and text; anything else is an internal error.
+// The Oracle error for a failed SQLite call, the one translation every stage
+// uses. rc is the call's result code (extended codes allowed), message SQLite's
+// text for it. A break is ORA-01013 and a full disk ORA-01653. Errors our SQL
+// functions and triggers raise arrive as "ORA-nnnnn: text" inside the message
+// and keep their number and text; anything else is an internal error naming
+// SQLite's text, followed by context (the SQL) when one is given.
+OraError oraErrorFromSqlite(int rc, const std::string& message, std::string_view context = {});
+// Throws oraErrorFromSqlite for the connection's last error.
 [[noreturn]] void throwSqliteError(sqlite3* db, int rc, std::string_view context = {});
-OraError sqliteErrorToOra(const std::string& message);
 
 // Runs one or more statements that return no rows.
 void execSql(sqlite3* db, const std::string& sql);
