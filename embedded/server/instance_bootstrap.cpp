@@ -163,7 +163,8 @@ void upgradeInstanceFile(sqlite3* session, const std::string& path) {
     BootstrapEnvironment env;
     registerOracleFunctions(db, &env);
     registerFixedTables(db, nullptr);
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) throw oraError(54);
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw oraError(54, "instance upgrade");
     try {
         // Another session may have upgraded the file meanwhile.
         format = formatOf(db);

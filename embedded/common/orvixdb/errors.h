@@ -36,7 +36,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {1, "unique constraint violated", kVariant},
     {54, "resource busy and acquire with NOWAIT specified"},
     // An instance file another process holds while it is being upgraded.
-    {54, "resource busy and acquire with NOWAIT specified (instance upgrade)", kVariant},
+    {54, "resource busy and acquire with NOWAIT specified (%s)", kVariant},
     {372, "file %s cannot be modified at this time"},
     {376, "file %s cannot be read at this time"},
     {600, "internal error code, arguments: [%s], [%s], [%s], [%s], [%s], [%s], [%s], [%s]", kLookupOnly},
