@@ -7,9 +7,9 @@
 #include "shell/helptexts.h"
 #include "shell/preferences.h"
 #include "shell/radiogroup.h"
-#include "shell/rowpicker.h"
 #include "shell/settingsstore.h"
 #include "shell/spreadsheetexport.h"
+#include "shell/tdatasel.h"
 #include "shell/textutil.h"
 #include "shell/tmemo_form.h"
 #include "shell/tprfs.h"
@@ -106,9 +106,9 @@ TMF::TMF(const QString &storeFile, QWidget *parent) : QMainWindow(parent)
         close();
         QCoreApplication::exit(1);
     };
-    RowPicker = [this](const QStringList &fields, const QList<QVariantList> &rows, const QString &label) {
-        return RowPickerDialog::pick(fields, rows, label, this);
-    };
+    DataSEL = new TDataSEL(this);
+    DataSEL->ApplyGridFont = [this](QWidget *grid) { ApplyGridFont(grid); };
+    DataSEL->ShowError = [this](const QString &text) { ShowMessage(text); };
     OpenDocument = [](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
     MdiArea = new QMdiArea(this);
@@ -614,26 +614,14 @@ void TMF::FormClose()
 
 // ---- services -------------------------------------------------------------
 
-QVariant TMF::PickRow(TOracleQuery &query, const QString &label)
+QVariant TMF::PickValue(const QString &sql, const QString &heading)
 {
-    struct Cleanup {
-        TOracleQuery &q;
-        ~Cleanup()
-        {
-            q.Close();
-            q.DeleteVariables();
-        }
-    } cleanup{query};
-    query.Execute();
-    QStringList fields;
-    for (int i = 0; i < query.FieldCount(); ++i)
-        fields << query.FieldName(i);
-    const QList<QVariantList> rows = remainingRows(query);
-    const std::optional<int> chosen = RowPicker ? RowPicker(fields, rows, label.isEmpty() ? PickRowLabel : label)
-                                                : std::nullopt;
-    if (!chosen || *chosen < 0 || *chosen >= rows.size() || rows[*chosen].isEmpty())
-        return QVariant();
-    return rows[*chosen].first();
+    return DataSEL->PickValue(m_prfs ? m_prfs->OracleSession1 : nullptr, sql, heading);
+}
+
+int TMF::ListObjects(const QString &sql, const QString &heading)
+{
+    return DataSEL->ListObjects(m_prfs ? m_prfs->OracleSession1 : nullptr, sql, heading);
 }
 
 void TMF::ToggleSort(TOracleQuery &query, int line, int column)

@@ -24,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class TMemo_form;
+class TDataSEL;
 class TPrfs;
 
 namespace orvix {
@@ -99,16 +100,15 @@ public:
     std::function<bool(const QString &path)> OpenDocument;
 
     // ---- services ----
-    // Runs query (its SQL and variables set by the caller) and shows its rows
-    // for the user to choose one; returns the chosen row's first column, or
-    // an invalid QVariant when none was chosen. The query is closed and its
+    // The row-picking dialog, created with the window and reused.
+    TDataSEL *DataSEL;
+    // Runs sql in the row-picking dialog (variables may be declared and set
+    // on DataSEL->Data1 first) and returns the chosen row's first column, or
+    // an invalid QVariant when none was chosen. The dataset is closed and its
     // variables deleted afterwards, also on errors, which reach the caller.
-    QVariant PickRow(orvix::TOracleQuery &query, const QString &label = QString());
-    static inline const QString PickRowLabel = QStringLiteral("Make the appropriate selection and click OK");
-    // The dialog behind PickRow: the chosen row's index or nullopt.
-    std::function<std::optional<int>(const QStringList &fields, const QList<QVariantList> &rows,
-                                     const QString &label)>
-        RowPicker;
+    QVariant PickValue(const QString &sql, const QString &heading = QString());
+    // Lists objects (OWNER, NAME, TYPE) in the row-picking dialog.
+    int ListObjects(const QString &sql, const QString &heading = QString());
     // Line `line` of the query's SQL becomes the sort of column `column`
     // (descending, or ascending when it was descending) and the query runs again.
     void ToggleSort(orvix::TOracleQuery &query, int line, int column);

@@ -394,27 +394,3 @@ TEST(MainWindow, ToolWindowPlacementRoundTrip)
     shell.mf->RestorePlacement(third, QStringLiteral("MD"), QSize(320, 240));
     EXPECT_TRUE(third->isMaximized());
 }
-
-#include "shell/rowpicker.h"
-
-#include <QPushButton>
-#include <QTableWidget>
-
-TEST(RowPicker, OkReturnsTheSelectedRowClosingReturnsNone)
-{
-    const QStringList fields{"USERNAME", "USER_ID"};
-    const QList<QVariantList> rows{{"SCOTT", 5}, {"SYSTEM", 2}, {"SYS", 0}};
-    RowPickerDialog dialog(fields, rows, TMF::PickRowLabel);
-    EXPECT_EQ(dialog.Label1->text(), TMF::PickRowLabel);
-    EXPECT_EQ(dialog.Grid->rowCount(), 3);
-    EXPECT_EQ(dialog.Grid->item(1, 0)->text(), QStringLiteral("SYSTEM"));
-    QTimer::singleShot(0, [&] {
-        dialog.Grid->selectRow(2);
-        dialog.OKBtn->click();
-    });
-    dialog.exec();
-    EXPECT_EQ(dialog.chosenRow(), std::optional<int>(2));
-    QTimer::singleShot(0, &dialog, &QDialog::reject);
-    dialog.exec();
-    EXPECT_FALSE(dialog.chosenRow().has_value());
-}

@@ -5,6 +5,10 @@
 #include "shellfixture.h"
 
 #include "shell/radiogroup.h"
+#include "shell/tdatasel.h"
+
+#include "orvix/access/datasetmodel.h"
+#include "orvix/access/oracledataset.h"
 
 #include "orvix/access/ociclient.h"
 #include "orvix/access/oraclequery.h"
@@ -12,12 +16,16 @@
 
 #include <QAction>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
-#include <QToolBar>
 #include <QMdiArea>
 #include <QProcess>
+#include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -231,41 +239,116 @@ TEST_F(Startup, QueryExportToASpreadsheet)
     QFile::remove(openedFiles.value(1));
 }
 
-TEST_F(Startup, PickRowReturnsTheFirstColumnAndCleansUp)
+// The row picker over the whole of ALL_OBJECTS: it shows the first screen
+// while it queries, sorts by a click on a column title (ascending, then
+// descending), and returns the first column of the row chosen with OK.
+TEST_F(Startup, RowPickerSortsByATitleAndReturnsTheChosenValue)
 {
     Shell shell;
     ASSERT_TRUE(shell.mf->FormShow(logon("scott", "TIGER")));
-    QStringList labels;
-    QList<QVariantList> seen;
-    std::optional<int> choice = 1;
-    shell.mf->RowPicker = [&](const QStringList &fields, const QList<QVariantList> &rows, const QString &label) {
-        labels << label;
-        seen = rows;
-        EXPECT_EQ(fields, (QStringList{"ENAME", "SAL"}));
-        return choice;
+    TOracleSession *session = shell.prfs->OracleSession1;
+    const auto scalar = [&](const QString &sql) {
+        TOracleQuery q;
+        q.setSession(session);
+        q.SQL = QStringList{sql};
+        q.Execute();
+        return q.Field(0);
     };
-    TOracleQuery query;
-    query.setSession(shell.prfs->OracleSession1);
-    query.SQL = QStringList{QStringLiteral("select ename, sal from emp where deptno = :d order by ename")};
-    query.DeclareVariable(QStringLiteral("d"), otInteger);
-    query.SetVariable(QStringLiteral("d"), 10);
-    EXPECT_EQ(shell.mf->PickRow(query).toString(), QStringLiteral("KING"));
-    EXPECT_EQ(labels, QStringList{TMF::PickRowLabel});
-    EXPECT_EQ(seen.size(), 3); // CLARK, KING, MILLER
-    EXPECT_EQ(query.VariableCount(), 0);
-    EXPECT_TRUE(query.Eof());
+    const int total = scalar(QStringLiteral("select count(*) from all_objects")).toInt();
+    const QString first =
+        scalar(QStringLiteral("select min(object_name) from all_objects")).toString();
+    const QString last =
+        scalar(QStringLiteral("select max(object_name) from all_objects")).toString();
+    ASSERT_GT(total, 100);
 
-    // Closed without a choice: nothing.
-    choice.reset();
-    query.DeclareVariable(QStringLiteral("d"), otInteger);
-    query.SetVariable(QStringLiteral("d"), 10);
-    EXPECT_FALSE(shell.mf->PickRow(query, QStringLiteral("Pick one")).isValid());
-    EXPECT_EQ(labels.last(), QStringLiteral("Pick one"));
+    TDataSEL *dialog = shell.mf->DataSEL;
+    QStringList headingsWhileQuerying;
+    dialog->Data1->BeforeQuery = [&](TOracleDataSet *) {
+        headingsWhileQuerying << dialog->Label1->text();
+    };
+    QHeaderView *header = dialog->DBGrid1->horizontalHeader();
+    const auto clickTitle = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    const auto shownName = [&](int row) {
+        return dialog->Model->data(dialog->Model->index(row, 1)).toString();
+    };
+    int phase = 0;
+    QVariant expected;
+    QStringList failures;
+    QTimer driver;
+    driver.setInterval(20);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (!dialog->isVisible() || !dialog->Data1->Active() || !dialog->OKBtn->isEnabled())
+            return;
+        switch (phase++) {
+        case 0:
+            // The first screen only: one array fetch, not the whole view.
+            if (dialog->Model->rowCount() >= total)
+                failures << QStringLiteral("read everything at once");
+            if (dialog->Label1->text() != TDataSEL::DefaultHeading || !dialog->OKBtn->isVisible() ||
+                dialog->DescBtn->isVisible())
+                failures << QStringLiteral("pick mode not shown");
+            clickTitle(1); // OBJECT_NAME
+            break;
+        case 1:
+            if (shownName(0) != first || dialog->Data1->SQL.last() != QStringLiteral("order by 2"))
+                failures << QStringLiteral("ascending: ") + shownName(0) + QLatin1Char('/') +
+                                dialog->Data1->SQL.last();
+            clickTitle(1);
+            break;
+        case 2:
+            if (shownName(0) != last ||
+                dialog->Data1->SQL.last() != QStringLiteral("order by 2 desc"))
+                failures << QStringLiteral("descending: ") + shownName(0) + QLatin1Char('/') +
+                                dialog->Data1->SQL.last();
+            dialog->DBGrid1->setCurrentIndex(dialog->Model->index(1, 0));
+            expected = dialog->Data1->Value(1, 0);
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            break;
+        default:
+            break;
+        }
+    });
+    driver.start();
+    const QVariant chosen = shell.mf->PickValue(QStringLiteral("select * from all_objects"));
+    driver.stop();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(phase, 3);
+    ASSERT_TRUE(expected.isValid());
+    EXPECT_EQ(chosen, expected);
+    EXPECT_EQ(headingsWhileQuerying.value(0), TDataSEL::QueryingHeading);
+    EXPECT_FALSE(dialog->Data1->Active());
+
+    // Closed without a choice: nothing; variables declared by the caller go.
+    dialog->Data1->DeclareVariable(QStringLiteral("d"), otInteger);
+    dialog->Data1->SetVariable(QStringLiteral("d"), 10);
+    QTimer::singleShot(200, dialog, &QDialog::reject);
+    EXPECT_FALSE(shell.mf
+                     ->PickValue(QStringLiteral("select ename from emp where deptno = :d"),
+                                 QStringLiteral("Pick one"))
+                     .isValid());
+    EXPECT_EQ(dialog->Data1->VariableCount(), 0);
     // An error reaches the caller; the variables are gone all the same.
-    query.SQL = QStringList{QStringLiteral("select nothing from nowhere where x = :d")};
-    query.DeclareVariable(QStringLiteral("d"), otInteger);
-    EXPECT_THROW(shell.mf->PickRow(query), std::exception);
-    EXPECT_EQ(query.VariableCount(), 0);
+    dialog->Data1->DeclareVariable(QStringLiteral("d"), otInteger);
+    EXPECT_THROW(shell.mf->PickValue(QStringLiteral("select nothing from nowhere where x = :d")),
+                 std::exception);
+    EXPECT_EQ(dialog->Data1->VariableCount(), 0);
+
+    // List mode: Desc and Goto Editor wait for their windows.
+    QTimer::singleShot(200, dialog, [&] {
+        EXPECT_FALSE(dialog->OKBtn->isVisible());
+        EXPECT_TRUE(dialog->DescBtn->isVisible());
+        EXPECT_FALSE(dialog->DescBtn->isEnabled());
+        EXPECT_EQ(dialog->EditorBtn->toolTip(), TDataSEL::NotAvailable);
+        EXPECT_EQ(dialog->Label1->text(), TDataSEL::ListHeading);
+        QTest::mouseClick(dialog->CloseBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(shell.mf->ListObjects(QStringLiteral(
+                  "select owner, object_name name, object_type type from all_objects")),
+              int(QDialog::Rejected));
 }
 
 TEST_F(Startup, ToggleSortReordersTheQuery)
