@@ -47,6 +47,11 @@ TDataSetModel::TDataSetModel(TOracleDataSet *dataset, QObject *parent)
         if (row >= 0 && row < m_rows && m_columns > 0)
             emit dataChanged(index(row, 0), index(row, m_columns - 1));
     });
+    connect(dataset, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_rows = m_columns = 0;
+        endResetModel();
+    });
     datasetReset();
 }
 

@@ -783,6 +783,11 @@ void TOracleDataSet::refreshRecordValues(TDataSetRecord &record)
         OnApplyRecord(this, QLatin1Char('R'), applied);
     if (applied)
         return;
+    readBack(record);
+}
+
+void TOracleDataSet::readBack(TDataSetRecord &record)
+{
     if (record.RowId.isEmpty())
         throw EAccessError(rowidMissing(QStringLiteral("A lock, refresh or check")));
     if (!m_targetDerived)
@@ -824,6 +829,15 @@ void TOracleDataSet::refreshRecordValues(TDataSetRecord &record)
                     break;
                 }
         }
+    }
+}
+
+void TOracleDataSet::readBackQuietly(TDataSetRecord &record)
+{
+    try {
+        readBack(record);
+    } catch (const EAccessError &) {
+        // What was written stays as typed.
     }
 }
 
@@ -969,9 +983,14 @@ void TOracleDataSet::postUpdate()
         rollbackLock();
         raiseTranslated(QLatin1Char('U'), 1403, DeletedMessage);
     }
+    // The row as the database now holds it (typed text becomes the column's
+    // value), read while the lock still keeps others out: the next check
+    // compares against this.
+    TDataSetRecord written = m_editBuffer;
+    readBackQuietly(written);
     afterWrite();
     const TRecordState state = record.State == rsInserted ? rsInserted : rsModified;
-    record = m_editBuffer;
+    record = written;
     record.State = state;
     m_state = dsBrowse;
     if (RefreshOptions & roAfterUpdate)
@@ -1014,12 +1033,14 @@ void TOracleDataSet::postInsert()
     QString rowid = q.GetVariable(kRowidVariable).toString();
     if (rowid.isEmpty())
         rowid = q.RowId();
-    afterWrite();
-    record = m_editBuffer;
-    record.RowId = rowid;
-    record.State = rsInserted;
+    TDataSetRecord written = m_editBuffer;
+    written.RowId = rowid;
     if (m_rowidField >= 0)
-        record.Values[size_t(m_rowidField)] = rowid;
+        written.Values[size_t(m_rowidField)] = rowid;
+    readBackQuietly(written);
+    afterWrite();
+    record = written;
+    record.State = rsInserted;
     m_state = dsBrowse;
     if (RefreshOptions & roAfterInsert)
         refreshRecordValues(record);

@@ -136,6 +136,24 @@ TEST_F(DataSetModelDb, EditsArePostedWhenTheGridLeavesTheRow)
     EXPECT_EQ(ds.State(), dsBrowse);
 }
 
+TEST_F(DataSetModelDb, TypedTextIsReadBackAsTheColumnsValue)
+{
+    // What the user types is text; after the post the record holds what the
+    // database stored, so the next edit's check finds no change.
+    TDataSetModel model(&ds);
+    ds.Open();
+    ASSERT_TRUE(model.setData(model.index(6, 1), QStringLiteral("0007.0")));
+    ASSERT_TRUE(model.submit());
+    EXPECT_EQ(model.data(model.index(6, 1)).toString(), QStringLiteral("7"));
+    EXPECT_EQ(model.data(model.index(6, 1), TDataSetModel::ValueRole), QVariant(7));
+    ASSERT_TRUE(model.setData(model.index(6, 2), QStringLiteral("seventh")));
+    EXPECT_TRUE(model.submit()) << model.LastError().toStdString();
+    EXPECT_EQ(scalar(*b, QStringLiteral("select name from dm_rows where id = 7")).toString(),
+              QStringLiteral("seventh"));
+    a->ExecSQL(QStringLiteral("update dm_rows set name = 'name 7' where id = 7"));
+    a->Commit();
+}
+
 TEST_F(DataSetModelDb, AFailedPostKeepsTheUsersValues)
 {
     TDataSetModel model(&ds);

@@ -207,6 +207,8 @@ private:
     void postUpdate();
     void postInsert();
     void refreshRecordValues(TDataSetRecord &record);
+    void readBack(TDataSetRecord &record);
+    void readBackQuietly(TDataSetRecord &record);
     QString refreshStatement(bool lock) const;
     QString rowidMissing(const QString &action) const;
     void bindField(TOracleQuery &q, const QString &name, int field, const QVariant &value);
