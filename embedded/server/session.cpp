@@ -15,6 +15,7 @@
 #include "catalog/row_cache.h"
 #include "instance_bootstrap.h"
 #include "orvixdb/errors.h"
+#include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
@@ -186,11 +187,27 @@ int Session::busyHandler(void* self, int count) {
 
 void Session::exec(const char* sql) {
     char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+    if (int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err); rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(db_);
         sqlite3_free(err);
-        throw oraError(600, std::string(sql), msg);
+        throw oraErrorFromSqlite(rc, msg, sql);
     }
+}
+
+// SQLite ends a transaction by itself when a write fails for want of disk or
+// memory or on an I/O error. The session then holds nothing any more: say so
+// at the next commit, and forget the savepoints that went with it.
+void Session::noticeLostTransaction() {
+    if (!inTransaction_ || !sqlite3_get_autocommit(db_)) return;
+    transactionEnded();
+    inTransaction_ = false;
+    savepoints_.erase(
+        std::remove_if(savepoints_.begin(), savepoints_.end(), [](const Savepoint& sp) { return !sp.atStart; }),
+        savepoints_.end());
+    // A failed statement that began the transaction took nothing else with it.
+    lostTransaction_ = !statementBeganTransaction_;
+    statementBeganTransaction_ = false;
+    statementSavepoint_ = false;
 }
 
 void Session::beginWrite(bool nowait) {
@@ -210,7 +227,7 @@ void Session::beginWrite(bool nowait) {
         if (break_.load()) throw oraError(1013);
         throw oraError(54);
     }
-    if (rc != SQLITE_OK) throw oraError(600, "BEGIN", sqlite3_errmsg(db_));
+    if (rc != SQLITE_OK) throw oraErrorFromSqlite(rc, sqlite3_errmsg(db_), "BEGIN");
     inTransaction_ = true;
     if (inStatement_) statementBeganTransaction_ = true;
     txRows_ = 0;
@@ -227,9 +244,22 @@ int64_t Session::pagesWritten() const {
 }
 
 void Session::commit() {
+    noticeLostTransaction();
+    if (lostTransaction_) {
+        // Work done since the loss must not be committed as if it completed
+        // what the lost part began.
+        if (inTransaction_) rollback();
+        lostTransaction_ = false;
+        throw oraError(2091);
+    }
     if (inTransaction_) {
         deleteTransactionTemporaryRows(db_);
-        exec("COMMIT");
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            noticeLostTransaction();
+            throw;
+        }
         // The transaction's redo is what the commit appended to the
         // write-ahead log: its pages (frames), each with a 24-byte header,
         // and one entry per changed row.
@@ -259,6 +289,8 @@ void Session::commit() {
 }
 
 void Session::rollback() {
+    noticeLostTransaction();
+    lostTransaction_ = false;
     if (inTransaction_) exec("ROLLBACK");
     state_->add(kStatUserRollbacks);
     transactionEnded();
@@ -287,6 +319,7 @@ void Session::savepoint(const std::string& name) {
 }
 
 void Session::rollbackToSavepoint(const std::string& name) {
+    noticeLostTransaction();
     auto it = std::find_if(savepoints_.rbegin(), savepoints_.rend(),
                            [&](const Savepoint& sp) { return sp.name == name; });
     if (it == savepoints_.rend()) throw oraError(1086, name);
@@ -537,6 +570,7 @@ void Session::beginStatement(bool needsSavepoint) {
 void Session::endStatement(bool succeeded, bool keepTransaction) {
     inStatement_ = false;
     try {
+        if (!succeeded) noticeLostTransaction();
         if (!succeeded) {
             if (statementBeganTransaction_ && inTransaction_) {
                 // Nothing was changed before this statement: end the

@@ -131,6 +131,7 @@ private:
     static int busyHandler(void* self, int count);
     static void onUpdate(void* self, int op, const char* db, const char* table, long long rowid);
     void transactionEnded();
+    void noticeLostTransaction();
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -147,6 +148,10 @@ private:
     bool statementNeedsSavepoint_ = false;
     bool statementBeganTransaction_ = false;
     bool statementSavepoint_ = false;
+    // SQLite rolled the whole transaction back on its own (a full disk, an
+    // I/O error) while a statement failed: the next COMMIT answers ORA-02091
+    // instead of committing what came after as if nothing was lost.
+    bool lostTransaction_ = false;
     // User savepoints, oldest first. A savepoint set before the transaction's
     // first change has no SQLite savepoint: rolling back to it ends the
     // transaction.

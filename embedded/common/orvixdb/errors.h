@@ -248,6 +248,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {2019, "connection description for remote database not found"},
     {2024, "database link not found"},
     {2076, "sequence or synonym not defined for this user"},
+    {2091, "transaction rolled back"},
     {2142, "missing or invalid ALTER TABLESPACE option"},
     {2143, "invalid STORAGE option"},
     {2149, "Specified partition does not exist"},
