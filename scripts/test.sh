@@ -3,7 +3,9 @@
 #  1. the layout of the C++ lines changed since .ci/format-base (check-format.sh);
 #  2. the full build, warnings as errors (-Wshadow included), and every test;
 #  3. the GUI-free code again in a debug build under AddressSanitizer and
-#     UndefinedBehaviorSanitizer (build-asan/, tests labelled core or threads).
+#     UndefinedBehaviorSanitizer (build-asan/, tests labelled core or threads);
+#  4. the tests where threads meet (sessions, locks, breaks, the query thread;
+#     label threads) under ThreadSanitizer (build-tsan/).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -18,3 +20,9 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build" --output-on-failure -j 
   -DORVIX_SANITIZE=ON -DORVIX_GUI=OFF -DORVIX_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'core|threads'
+
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DORVIX_TSAN=ON -DORVIX_GUI=OFF -DORVIX_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" --target threads_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan.supp" \
+  QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" -L threads

@@ -22,18 +22,13 @@ TEST_P(ParseColourTest, NamesAndHexNumbers)
         << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, ParseColourTest,
-                         ::testing::Values(ColourCase{"LIME", 0x00FF00},
-                                           ColourCase{" navy ", 0x000080},
-                                           ColourCase{"Fuchsia", 0xFF00FF},
-                                           ColourCase{"#FF8000", 0xFF8000},
-                                           ColourCase{"$0000FF", 0x0000FF},
-                                           ColourCase{"ff", 0x0000FF},
-                                           ColourCase{"nonsense", 0xFFFFFF},
-                                           ColourCase{"", 0xFFFFFF}),
-                         [](const auto &info) {
-                             return testnames::caseName(info.index, info.param.text);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Colours, ParseColourTest,
+    ::testing::Values(ColourCase{"LIME", 0x00FF00}, ColourCase{" navy ", 0x000080},
+                      ColourCase{"Fuchsia", 0xFF00FF}, ColourCase{"#FF8000", 0xFF8000},
+                      ColourCase{"$0000FF", 0x0000FF}, ColourCase{"ff", 0x0000FF},
+                      ColourCase{"nonsense", 0xFFFFFF}, ColourCase{"", 0xFFFFFF}),
+    [](const auto &c) { return testnames::caseName(c.index, c.param.text); });
 
 TColorRule keywordRule(const QStringList &lines, bool keyCase = false)
 {
@@ -118,16 +113,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DelimiterCase{DT::dtBeginEnd, {"/*;*/;"}, {{"/*", "*/", RuleColors::Green}}},
         DelimiterCase{DT::dtBeginEnd, {"';';NAVY"}, {{"'", "'", RuleColors::Navy}}},
-        DelimiterCase{DT::dtBeginEnd, {"BEGINNING;ENDINGS;red"}, {{"BEGINN", "ENDING", RuleColors::Red}}},
+        DelimiterCase{
+            DT::dtBeginEnd, {"BEGINNING;ENDINGS;red"}, {{"BEGINN", "ENDING", RuleColors::Red}}},
         // A line without a begin string ends the table.
         DelimiterCase{DT::dtBeginEnd, {"<;>", ";x", "{;}"}, {{"<", ">", RuleColors::Green}}},
-        DelimiterCase{DT::dtBeginEnd, {"<;>", "no separator", "{;}"}, {{"<", ">", RuleColors::Green}}},
+        DelimiterCase{
+            DT::dtBeginEnd, {"<;>", "no separator", "{;}"}, {{"<", ">", RuleColors::Green}}},
         DelimiterCase{DT::dtBeginLineEnd, {"--;"}, {{"--", "", RuleColors::Green}}},
         DelimiterCase{DT::dtBeginLineEnd, {";;BLUE"}, {{";", "", RuleColors::Blue}}},
-        DelimiterCase{DT::dtBeginLineEnd, {"REM", "#;Red"},
+        DelimiterCase{DT::dtBeginLineEnd,
+                      {"REM", "#;Red"},
                       {{"REM", "", RuleColors::Green}, {"#", "", RuleColors::Red}}}),
-    [](const auto &info) {
-        return testnames::caseName(info.index, info.param.lines.join(QLatin1Char(' ')).toStdString());
+    [](const auto &c) {
+        return testnames::caseName(c.index, c.param.lines.join(QLatin1Char(' ')).toStdString());
     });
 
 TEST(DelimiterCompile, FortyLinesAtMost)

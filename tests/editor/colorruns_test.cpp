@@ -49,27 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, FullSqlRunsTest,
     ::testing::Values(
         RunCase{"SELECT x FROM t", "SELECT:800080 FROM:800080"},
-        RunCase{"select x from t", "SELECT:800080 FROM:800080"},
-        RunCase{"a.b", ".:FF0000"},
-        RunCase{"my_select", ""},
-        RunCase{"t.select", ".:FF0000"},
-        RunCase{"(SELECT", "(:FF0000 SELECT:800080"},
-        RunCase{"INTO IN", "INTO:800080 IN:FF0000"},
+        RunCase{"select x from t", "SELECT:800080 FROM:800080"}, RunCase{"a.b", ".:FF0000"},
+        RunCase{"my_select", ""}, RunCase{"t.select", ".:FF0000"},
+        RunCase{"(SELECT", "(:FF0000 SELECT:800080"}, RunCase{"INTO IN", "INTO:800080 IN:FF0000"},
         RunCase{"BEGIN NULL; END;", "BEGIN:0000FF NULL:FF0000 END:0000FF"},
-        RunCase{"NEW", "NEW:0000FF"},  // PL/SQL (3) over SQL (2)
-        RunCase{"x := y + 1", ":=:FF0000 +:FF0000"},
-        RunCase{"a,b%c", "%:FF0000"},
+        RunCase{"NEW", "NEW:0000FF"}, // PL/SQL (3) over SQL (2)
+        RunCase{"x := y + 1", ":=:FF0000 +:FF0000"}, RunCase{"a,b%c", "%:FF0000"},
         // Comments (6) hide everything inside them; literals (5) hide keywords.
-        RunCase{"-- select", "-- SELECT:008000"},
-        RunCase{"x--y\nFROM", "--Y:008000 FROM:800080"},
+        RunCase{"-- select", "-- SELECT:008000"}, RunCase{"x--y\nFROM", "--Y:008000 FROM:800080"},
         RunCase{"/* select 'x' */ FROM", "/* SELECT 'X' */:008000 FROM:800080"},
         RunCase{"'from' FROM", "'FROM':000080 FROM:800080"},
-        RunCase{"'a -- b' x", "'A :000080 -- B' X:008000"},
-        RunCase{"'/* x'", "'/* X':000080"},
+        RunCase{"'a -- b' x", "'A :000080 -- B' X:008000"}, RunCase{"'/* x'", "'/* X':000080"},
         RunCase{"'it''s'", "'IT''S':000080"},
         // An unterminated literal stays uncoloured; earlier ones keep their colour.
-        RunCase{"'a' || 'b", "'A':000080"},
-        RunCase{"x */ SELECT", "/:FF0000 SELECT:800080"},
+        RunCase{"'a' || 'b", "'A':000080"}, RunCase{"x */ SELECT", "/:FF0000 SELECT:800080"},
         // "/*/" opens a comment; "*/*" closes one without opening another.
         RunCase{"/*/ x */ y", "/*/ X */:008000"},
         RunCase{"/* a */* b */", "/* A */:008000 /:FF0000"},
@@ -78,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"FAILED_LOGIN_ATTEMPTS x", "FAILED_LOGIN_ATTEMPTS:800080"},
         RunCase{"SKIP_UNUSABLE_INDEXES", "SKIP_UNUSABLE_INDEXES:800080"},
         RunCase{"numbers 42 3.5", ".:FF0000"}),
-    [](const auto &info) { return testnames::caseName(info.index, info.param.text); });
+    [](const auto &c) { return testnames::caseName(c.index, c.param.text); });
 
 TEST(CompactRuns, OldWordVariants)
 {
@@ -257,15 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Visible lines 5..9 fit, line 10 is cut by the bottom edge: it is left out.
         RangeCase{5, 99, 1, 9, true, {5, 55, 110}},
         // KeyMaxHeight 3 starts two lines higher, not above the first line.
-        RangeCase{5, 99, 3, 9, true, {3, 33, 110}},
-        RangeCase{1, 99, 3, 9, true, {0, 0, 110}},
+        RangeCase{5, 99, 3, 9, true, {3, 33, 110}}, RangeCase{1, 99, 3, 9, true, {0, 0, 110}},
         RangeCase{5, 99, 3, 9, false, {5, 55, 110}},
         // The caret line alone.
         RangeCase{7, 7, 1, 9, true, {7, 77, 87}},
         // Everything fits: the scan ends at the end of the last line.
         RangeCase{0, 3, 1, 99, true, {0, 0, 43}}),
-    [](const auto &info) {
-        return testnames::caseName(info.index, "lines", info.param.first, "to", info.param.last);
+    [](const auto &c) {
+        return testnames::caseName(c.index, "lines", c.param.first, "to", c.param.last);
     });
 
 TEST(HotSpotText, PointerAndClick)

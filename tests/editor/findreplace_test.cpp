@@ -13,7 +13,7 @@ namespace {
 
 class FakeTarget : public TSearchTarget {
 public:
-    explicit FakeTarget(QString text) : text(std::move(text)) {}
+    explicit FakeTarget(QString initial) : text(std::move(initial)) { }
     QString Text() const override { return text; }
     int SelStart() const override { return selStart; }
     int SelLength() const override { return selLength; }
@@ -132,21 +132,35 @@ TEST_P(ReplaceAllTest, ReplacesAndReports)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReplaceAllTest,
     ::testing::Values(
-        ReplaceAllCase{"aaa", "a", "aa", false, false, true, "aaaaaa",
-                       "a replaced with aa in 3 place(s).", 3},
-        ReplaceAllCase{"select x from t; SELECT y", "select", "SELECT", false, false, true,
-                       "SELECT x from t; SELECT y", "select replaced with SELECT in 2 place(s).", 2},
-        ReplaceAllCase{"select SELECT", "SELECT", "x", true, false, true, "select x",
-                       "SELECT replaced with x in 1 place(s).", 1},
-        ReplaceAllCase{"a-a-a", "a", "", false, false, true, "--",
-                       "a replaced with  in 3 place(s).", 3},
+        ReplaceAllCase{
+            "aaa", "a", "aa", false, false, true, "aaaaaa", "a replaced with aa in 3 place(s).", 3},
+        ReplaceAllCase{"select x from t; SELECT y",
+                       "select",
+                       "SELECT",
+                       false,
+                       false,
+                       true,
+                       "SELECT x from t; SELECT y",
+                       "select replaced with SELECT in 2 place(s).",
+                       2},
+        ReplaceAllCase{"select SELECT",
+                       "SELECT",
+                       "x",
+                       true,
+                       false,
+                       true,
+                       "select x",
+                       "SELECT replaced with x in 1 place(s).",
+                       1},
+        ReplaceAllCase{
+            "a-a-a", "a", "", false, false, true, "--", "a replaced with  in 3 place(s).", 3},
         // "No" to every question replaces nothing.
         ReplaceAllCase{"aaa", "a", "b", false, true, false, "aaa", "a not found.", 0},
-        ReplaceAllCase{"aaa", "a", "b", false, true, true, "bbb",
-                       "a replaced with b in 3 place(s).", 3},
+        ReplaceAllCase{
+            "aaa", "a", "b", false, true, true, "bbb", "a replaced with b in 3 place(s).", 3},
         ReplaceAllCase{"xyz", "q", "b", false, false, true, "xyz", "q not found.", 0}),
-    [](const auto &info) {
-        return testnames::caseName(info.index, info.param.text, info.param.find, info.param.replace);
+    [](const auto &c) {
+        return testnames::caseName(c.index, c.param.text, c.param.find, c.param.replace);
     });
 
 TEST(ReplaceAll, EmptySearchTextDoesNothing)

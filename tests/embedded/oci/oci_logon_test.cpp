@@ -79,10 +79,10 @@ TEST_P(OciLogon, AnswersAsOracleDoes) {
     }
     Connection holder;  // an environment and an error handle for OCILogon
     OCISvcCtx* svc = nullptr;
-    auto text = [](const char* s) { return reinterpret_cast<const OraText*>(s); };
+    auto ora = [](const char* s) { return reinterpret_cast<const OraText*>(s); };
     auto len = [](const char* s) { return static_cast<ub4>(std::strlen(s)); };
-    sword rc = api().OCILogon(holder.env, holder.err, &svc, text(c.user), len(c.user), text(c.password),
-                              len(c.password), text(c.database), len(c.database));
+    sword rc = api().OCILogon(holder.env, holder.err, &svc, ora(c.user), len(c.user), ora(c.password), len(c.password),
+                              ora(c.database), len(c.database));
     if (c.expectedCode == 0) {
         EXPECT_EQ(rc, OCI_SUCCESS) << holder.errorText();
         if (rc == OCI_SUCCESS) { EXPECT_EQ(api().OCILogoff(svc, holder.err), OCI_SUCCESS); }
@@ -105,9 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogonCase{"SCOTT", "TIGER", "/no/such/file.odb", 12154},
                       // Operating-system logon needs an OPS$ user identified externally.
                       LogonCase{"", "", "ORCL", 1017}),
-    [](const auto& info) {
-        return testnames::caseName(info.index, info.param.user, info.param.password, info.param.database);
-    });
+    [](const auto& c) { return testnames::caseName(c.index, c.param.user, c.param.password, c.param.database); });
 
 TEST(OciSession, LogonErrorTextsAndUser) {
     freshInstanceDirectory();

@@ -90,13 +90,14 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"select username from all_users where username = 'SCOTT'", "SCOTT\n"},
         QueryCase{"select e.ename, d.dname from emp e, dept d where e.deptno = d.deptno(+) and e.empno = 7369",
                   "SMITH|RESEARCH\n"},
-        QueryCase{"Select 'Function' Object_type from dual union select 'Procedure' from dual", "Function\nProcedure\n"},
+        QueryCase{"Select 'Function' Object_type from dual union select 'Procedure' from dual",
+                  "Function\nProcedure\n"},
         QueryCase{"select ename from emp where rownum <= 2 order by empno", "SMITH\nALLEN\n"},
         QueryCase{"select deptno from dept minus select deptno from emp", "40\n"},
         QueryCase{"select lpad(' ', level - 1) || ename from emp start with mgr is null "
                   "connect by prior empno = mgr and level <= 2 order by 1",
                   " BLAKE\n CLARK\n JONES\nKING\n"}),
-    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+    [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 // NEXTVAL never waits for another session's transaction: sequences are
 // outside transactions in Oracle.
@@ -153,15 +154,14 @@ TEST_P(OciStatementKinds, ReportTypeAndFunctionCode) {
     EXPECT_EQ(r.functionCode, GetParam().functionCode) << GetParam().sql;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OciStatementKinds,
-    ::testing::Values(TypeCase{"select * from dept", 1, 4},
-                      TypeCase{"insert into dept values (50, 'X', 'Y')", 4, 3},
-                      TypeCase{"update emp set sal = sal where empno = 7839", 2, 5},
-                      TypeCase{"delete from bonus", 3, 9},
-                      TypeCase{"create table t1 (a number)", 5, 1},
-                      TypeCase{"begin null; end;", 8, 34}),
-    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+INSTANTIATE_TEST_SUITE_P(Cases, OciStatementKinds,
+                         ::testing::Values(TypeCase{"select * from dept", 1, 4},
+                                           TypeCase{"insert into dept values (50, 'X', 'Y')", 4, 3},
+                                           TypeCase{"update emp set sal = sal where empno = 7839", 2, 5},
+                                           TypeCase{"delete from bonus", 3, 9},
+                                           TypeCase{"create table t1 (a number)", 5, 1},
+                                           TypeCase{"begin null; end;", 8, 34}),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 struct ErrorCase {
     const char* sql;
@@ -182,18 +182,17 @@ TEST_P(OciErrors, GiveOracleNumbersAndOffsets) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OciErrors,
-    ::testing::Values(ErrorCase{"select * from nosuch", 942, 14},
-                      ErrorCase{"select nosuch from dual", 904, 7},
-                      ErrorCase{"select * from dual;", 911, 18},
-                      ErrorCase{"select * form dual", 923, 9},
-                      ErrorCase{"select 1 from dual where", 936, -1},
-                      ErrorCase{"select to_number('abc') from dual", 1722, -1},
-                      ErrorCase{"insert into dept values (10, 'DUP', 'X')", 1, -1},
-                      ErrorCase{"insert into emp (empno) values (null)", 1400, -1},
-                      ErrorCase{"select * from sys.dba_users", 942, -1}),
-    [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+INSTANTIATE_TEST_SUITE_P(Cases, OciErrors,
+                         ::testing::Values(ErrorCase{"select * from nosuch", 942, 14},
+                                           ErrorCase{"select nosuch from dual", 904, 7},
+                                           ErrorCase{"select * from dual;", 911, 18},
+                                           ErrorCase{"select * form dual", 923, 9},
+                                           ErrorCase{"select 1 from dual where", 936, -1},
+                                           ErrorCase{"select to_number('abc') from dual", 1722, -1},
+                                           ErrorCase{"insert into dept values (10, 'DUP', 'X')", 1, -1},
+                                           ErrorCase{"insert into emp (empno) values (null)", 1400, -1},
+                                           ErrorCase{"select * from sys.dba_users", 942, -1}),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 TEST_F(OciQuery, ParseErrorOffsetIsOnTheStatementTooAndBothAttributeNumbers) {
     Statement st(conn, "select ename from emp where nosuch = 1");

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OciNumbers,
                                            NumberCase{"123.45", bytes({0xC2, 2, 24, 46})},
                                            NumberCase{"-123.45", bytes({0x3D, 100, 78, 56, 102})},
                                            NumberCase{".5", bytes({0xC0, 51})}),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.literal); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.literal); });
 
 TEST_F(OciTypes, NumbersAsIntegerDoubleAndText) {
     auto i = fetchAs("select sal from emp where empno = 7839", SQLT_INT, 4);
@@ -219,8 +219,8 @@ TEST_F(OciTypes, TruncationAndNullWithoutIndicator) {
 }
 
 TEST_F(OciTypes, RowidTextDescriptorAndRoundTrip) {
-    std::string text = conn.value("select rowid from emp where empno = 7839");
-    ASSERT_EQ(text.size(), 18u);
+    std::string rowidText = conn.value("select rowid from emp where empno = 7839");
+    ASSERT_EQ(rowidText.size(), 18u);
     OCIRowid* rid = nullptr;
     ASSERT_EQ(api().OCIDescriptorAlloc(conn.env, reinterpret_cast<void**>(&rid), OCI_DTYPE_ROWID, 0, nullptr),
               OCI_SUCCESS);
@@ -241,7 +241,7 @@ TEST_F(OciTypes, RowidTextDescriptorAndRoundTrip) {
         for (int i = width - 1; i >= 0; --i, v >>= 6) s[i] = alphabet[v & 63];
         return s;
     };
-    EXPECT_EQ(enc(parts->objnum, 6) + enc(parts->relfile, 3) + enc(parts->block, 6) + enc(parts->row, 3), text);
+    EXPECT_EQ(enc(parts->objnum, 6) + enc(parts->relfile, 3) + enc(parts->block, 6) + enc(parts->row, 3), rowidText);
     std::vector<Bind> binds{Bind::bytes(":R", SQLT_RDD, &rid, sizeof rid)};
     EXPECT_EQ(conn.value("select ename from emp where rowid = :r", &binds), "KING");
     // After a single-row DML the statement's ROWID attribute names that row.
@@ -412,13 +412,13 @@ TEST(OciNumberCalls, RoundTrips) {
     api().OCINumberFromReal(nullptr, &d, sizeof d, &n);
     api().OCINumberToReal(nullptr, &n, sizeof back, &back);
     EXPECT_EQ(back, 2.5);
-    char text[40];
-    ub4 size = sizeof text;
+    char digits[40];
+    ub4 size = sizeof digits;
     EXPECT_EQ(api().OCINumberFromText(nullptr, reinterpret_cast<const OraText*>("-0.125"), 6, nullptr, 0, nullptr, 0, &n),
               OCI_SUCCESS);
-    EXPECT_EQ(api().OCINumberToText(nullptr, &n, nullptr, 0, nullptr, 0, &size, reinterpret_cast<OraText*>(text)),
+    EXPECT_EQ(api().OCINumberToText(nullptr, &n, nullptr, 0, nullptr, 0, &size, reinterpret_cast<OraText*>(digits)),
               OCI_SUCCESS);
-    EXPECT_STREQ(text, "-0.125");
+    EXPECT_STREQ(digits, "-0.125");
 }
 
 namespace {
@@ -488,20 +488,19 @@ TEST_P(OciExternalTypes, BindAndFetch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OciExternalTypes,
-    ::testing::Values(ExternalTypeCase{"CHR", SQLT_CHR, {'a', 'b', 'c'}, "select :v from dual", "abc"},
-                      ExternalTypeCase{"VCS", SQLT_VCS, lengthPrefixed(2, "abc"), "select :v from dual", "abc"},
-                      ExternalTypeCase{"LVC", SQLT_LVC, lengthPrefixed(4, "abc"), "select :v from dual", "abc"},
-                      ExternalTypeCase{"LNG", SQLT_LNG, {'l', 'o', 'n', 'g'}, "select :v from dual", "long"},
-                      ExternalTypeCase{"INT8", SQLT_INT, raw<int64_t>(-5000000000LL), "select :v + 0 from dual",
-                                       "-5000000000"},
-                      ExternalTypeCase{"INT2", SQLT_INT, raw<int16_t>(-7), "select :v + 0 from dual", "-7"},
-                      ExternalTypeCase{"UIN", SQLT_UIN, raw<uint32_t>(4000000000u), "select :v + 0 from dual",
-                                       "4000000000"},
-                      ExternalTypeCase{"FLT4", SQLT_FLT, raw<float>(1.5f), "select :v + 0 from dual", "1.5"},
-                      ExternalTypeCase{"BIN", SQLT_BIN, {'\x01', '\xAB'}, "insert into rb values (:v)", "01AB"},
-                      ExternalTypeCase{"LBI", SQLT_LBI, {'\x01', '\xAB'}, "insert into rb values (:v)", "01AB"},
-                      ExternalTypeCase{"VBI", SQLT_VBI, lengthPrefixed(2, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
-                      ExternalTypeCase{"LVB", SQLT_LVB, lengthPrefixed(4, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
-                      ExternalTypeCase{"AFC", SQLT_AFC, {'x', 'y', ' '}, "select :v from dual", "xy "},
-                      ExternalTypeCase{"AVC", SQLT_AVC, {'x', 'y', ' ', '\0'}, "select :v from dual", "xy "}),
-    [](const auto& info) { return testnames::caseName(info.index, info.param.label); });
+    ::testing::Values(
+        ExternalTypeCase{"CHR", SQLT_CHR, {'a', 'b', 'c'}, "select :v from dual", "abc"},
+        ExternalTypeCase{"VCS", SQLT_VCS, lengthPrefixed(2, "abc"), "select :v from dual", "abc"},
+        ExternalTypeCase{"LVC", SQLT_LVC, lengthPrefixed(4, "abc"), "select :v from dual", "abc"},
+        ExternalTypeCase{"LNG", SQLT_LNG, {'l', 'o', 'n', 'g'}, "select :v from dual", "long"},
+        ExternalTypeCase{"INT8", SQLT_INT, raw<int64_t>(-5000000000LL), "select :v + 0 from dual", "-5000000000"},
+        ExternalTypeCase{"INT2", SQLT_INT, raw<int16_t>(-7), "select :v + 0 from dual", "-7"},
+        ExternalTypeCase{"UIN", SQLT_UIN, raw<uint32_t>(4000000000u), "select :v + 0 from dual", "4000000000"},
+        ExternalTypeCase{"FLT4", SQLT_FLT, raw<float>(1.5f), "select :v + 0 from dual", "1.5"},
+        ExternalTypeCase{"BIN", SQLT_BIN, {'\x01', '\xAB'}, "insert into rb values (:v)", "01AB"},
+        ExternalTypeCase{"LBI", SQLT_LBI, {'\x01', '\xAB'}, "insert into rb values (:v)", "01AB"},
+        ExternalTypeCase{"VBI", SQLT_VBI, lengthPrefixed(2, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
+        ExternalTypeCase{"LVB", SQLT_LVB, lengthPrefixed(4, "\x01\xAB"), "insert into rb values (:v)", "01AB"},
+        ExternalTypeCase{"AFC", SQLT_AFC, {'x', 'y', ' '}, "select :v from dual", "xy "},
+        ExternalTypeCase{"AVC", SQLT_AVC, {'x', 'y', ' ', '\0'}, "select :v from dual", "xy "}),
+    [](const auto& c) { return testnames::caseName(c.index, c.param.label); });

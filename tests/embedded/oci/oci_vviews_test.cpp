@@ -83,15 +83,18 @@ TEST_P(OciPerfViewColumns, HaveOraclesColumnsInOrder) {
 INSTANTIATE_TEST_SUITE_P(
     Views, OciPerfViewColumns,
     ::testing::Values(
-        ViewColumns{"v$instance", "INSTANCE_NUMBER,INSTANCE_NAME,HOST_NAME,VERSION,STARTUP_TIME,STATUS,PARALLEL,"
-                                  "THREAD#,ARCHIVER,LOG_SWITCH_WAIT,LOGINS,SHUTDOWN_PENDING,DATABASE_STATUS,"
-                                  "INSTANCE_ROLE"},
-        ViewColumns{"v$database", "DBID,NAME,CREATED,RESETLOGS_CHANGE#,RESETLOGS_TIME,PRIOR_RESETLOGS_CHANGE#,"
-                                  "PRIOR_RESETLOGS_TIME,LOG_MODE,CHECKPOINT_CHANGE#,ARCHIVE_CHANGE#,CONTROLFILE_TYPE,"
-                                  "CONTROLFILE_CREATED,CONTROLFILE_SEQUENCE#,CONTROLFILE_CHANGE#,CONTROLFILE_TIME,"
-                                  "OPEN_RESETLOGS,VERSION_TIME,OPEN_MODE"},
-        ViewColumns{"v$parameter", "NUM,NAME,TYPE,VALUE,ISDEFAULT,ISSES_MODIFIABLE,ISSYS_MODIFIABLE,ISMODIFIED,"
-                                   "ISADJUSTED,DESCRIPTION"},
+        ViewColumns{"v$instance",
+                    "INSTANCE_NUMBER,INSTANCE_NAME,HOST_NAME,VERSION,STARTUP_TIME,STATUS,PARALLEL,"
+                    "THREAD#,ARCHIVER,LOG_SWITCH_WAIT,LOGINS,SHUTDOWN_PENDING,DATABASE_STATUS,"
+                    "INSTANCE_ROLE"},
+        ViewColumns{"v$database",
+                    "DBID,NAME,CREATED,RESETLOGS_CHANGE#,RESETLOGS_TIME,PRIOR_RESETLOGS_CHANGE#,"
+                    "PRIOR_RESETLOGS_TIME,LOG_MODE,CHECKPOINT_CHANGE#,ARCHIVE_CHANGE#,CONTROLFILE_TYPE,"
+                    "CONTROLFILE_CREATED,CONTROLFILE_SEQUENCE#,CONTROLFILE_CHANGE#,CONTROLFILE_TIME,"
+                    "OPEN_RESETLOGS,VERSION_TIME,OPEN_MODE"},
+        ViewColumns{"v$parameter",
+                    "NUM,NAME,TYPE,VALUE,ISDEFAULT,ISSES_MODIFIABLE,ISSYS_MODIFIABLE,ISMODIFIED,"
+                    "ISADJUSTED,DESCRIPTION"},
         ViewColumns{"v$session",
                     "SADDR,SID,SERIAL#,AUDSID,PADDR,USER#,USERNAME,COMMAND,OWNERID,TADDR,LOCKWAIT,STATUS,SERVER,"
                     "SCHEMA#,SCHEMANAME,OSUSER,PROCESS,MACHINE,TERMINAL,PROGRAM,TYPE,SQL_ADDRESS,SQL_HASH_VALUE,"
@@ -114,51 +117,56 @@ INSTANTIATE_TEST_SUITE_P(
                     "PARSING_SCHEMA_ID,KEPT_VERSIONS,ADDRESS,HASH_VALUE,MODULE,MODULE_HASH,ACTION,ACTION_HASH,"
                     "SERIALIZABLE_ABORTS"},
         ViewColumns{"v$sqltext", "ADDRESS,HASH_VALUE,COMMAND_TYPE,PIECE,SQL_TEXT"},
-        ViewColumns{"v$statname", "STATISTIC#,NAME,CLASS"},
-        ViewColumns{"v$sysstat", "STATISTIC#,NAME,CLASS,VALUE"},
+        ViewColumns{"v$statname", "STATISTIC#,NAME,CLASS"}, ViewColumns{"v$sysstat", "STATISTIC#,NAME,CLASS,VALUE"},
         ViewColumns{"v$sesstat", "SID,STATISTIC#,VALUE"},
         ViewColumns{"v$datafile",
                     "FILE#,CREATION_CHANGE#,CREATION_TIME,TS#,RFILE#,STATUS,ENABLED,CHECKPOINT_CHANGE#,"
                     "CHECKPOINT_TIME,UNRECOVERABLE_CHANGE#,UNRECOVERABLE_TIME,LAST_CHANGE#,LAST_TIME,"
                     "OFFLINE_CHANGE#,ONLINE_CHANGE#,ONLINE_TIME,BYTES,BLOCKS,CREATE_BYTES,BLOCK_SIZE,NAME,"
                     "PLUGGED_IN,BLOCK1_OFFSET,AUX_NAME"},
-        ViewColumns{"v$filestat", "FILE#,PHYRDS,PHYWRTS,PHYBLKRD,PHYBLKWRT,READTIM,WRITETIM,AVGIOTIM,LSTIOTIM,"
-                                  "MINIOTIM,MAXIORTM,MAXIOWTM"},
+        ViewColumns{"v$filestat",
+                    "FILE#,PHYRDS,PHYWRTS,PHYBLKRD,PHYBLKWRT,READTIM,WRITETIM,AVGIOTIM,LSTIOTIM,"
+                    "MINIOTIM,MAXIORTM,MAXIOWTM"},
         ViewColumns{"v$log", "GROUP#,THREAD#,SEQUENCE#,BYTES,MEMBERS,ARCHIVED,STATUS,FIRST_CHANGE#,FIRST_TIME"},
         ViewColumns{"v$logfile", "GROUP#,STATUS,MEMBER"},
-        ViewColumns{"v$system_parameter", "NUM,NAME,TYPE,VALUE,ISDEFAULT,ISSES_MODIFIABLE,ISSYS_MODIFIABLE,"
-                                          "ISMODIFIED,ISADJUSTED,DESCRIPTION"},
+        ViewColumns{"v$system_parameter",
+                    "NUM,NAME,TYPE,VALUE,ISDEFAULT,ISSES_MODIFIABLE,ISSYS_MODIFIABLE,"
+                    "ISMODIFIED,ISADJUSTED,DESCRIPTION"},
         ViewColumns{"v$access", "SID,OWNER,OBJECT,TYPE"},
         ViewColumns{"v$open_cursor", "SADDR,SID,USER_NAME,ADDRESS,HASH_VALUE,SQL_TEXT"},
-        ViewColumns{"v$db_object_cache", "OWNER,NAME,DB_LINK,NAMESPACE,TYPE,SHARABLE_MEM,LOADS,EXECUTIONS,LOCKS,"
-                                         "PINS,KEPT"},
-        ViewColumns{"v$librarycache", "NAMESPACE,GETS,GETHITS,GETHITRATIO,PINS,PINHITS,PINHITRATIO,RELOADS,"
-                                      "INVALIDATIONS,DLM_LOCK_REQUESTS,DLM_PIN_REQUESTS,DLM_PIN_RELEASES,"
-                                      "DLM_INVALIDATION_REQUESTS,DLM_INVALIDATIONS"},
-        ViewColumns{"v$rowcache", "CACHE#,TYPE,SUBORDINATE#,PARAMETER,COUNT,USAGE,FIXED,GETS,GETMISSES,SCANS,"
-                                  "SCANMISSES,SCANCOMPLETES,MODIFICATIONS,FLUSHES,DLM_REQUESTS,DLM_CONFLICTS,"
-                                  "DLM_RELEASES"},
+        ViewColumns{"v$db_object_cache",
+                    "OWNER,NAME,DB_LINK,NAMESPACE,TYPE,SHARABLE_MEM,LOADS,EXECUTIONS,LOCKS,"
+                    "PINS,KEPT"},
+        ViewColumns{"v$librarycache",
+                    "NAMESPACE,GETS,GETHITS,GETHITRATIO,PINS,PINHITS,PINHITRATIO,RELOADS,"
+                    "INVALIDATIONS,DLM_LOCK_REQUESTS,DLM_PIN_REQUESTS,DLM_PIN_RELEASES,"
+                    "DLM_INVALIDATION_REQUESTS,DLM_INVALIDATIONS"},
+        ViewColumns{"v$rowcache",
+                    "CACHE#,TYPE,SUBORDINATE#,PARAMETER,COUNT,USAGE,FIXED,GETS,GETMISSES,SCANS,"
+                    "SCANMISSES,SCANCOMPLETES,MODIFICATIONS,FLUSHES,DLM_REQUESTS,DLM_CONFLICTS,"
+                    "DLM_RELEASES"},
         ViewColumns{"v$sess_io", "SID,BLOCK_GETS,CONSISTENT_GETS,PHYSICAL_READS,BLOCK_CHANGES,CONSISTENT_CHANGES"},
         ViewColumns{"v$sgastat", "POOL,NAME,BYTES"},
-        ViewColumns{"v$latch", "ADDR,LATCH#,LEVEL#,NAME,GETS,MISSES,SLEEPS,IMMEDIATE_GETS,IMMEDIATE_MISSES,"
-                               "WAITERS_WOKEN,WAITS_HOLDING_LATCH,SPIN_GETS,SLEEP1,SLEEP2,SLEEP3,SLEEP4,SLEEP5,"
-                               "SLEEP6,SLEEP7,SLEEP8,SLEEP9,SLEEP10,SLEEP11"},
-        ViewColumns{"v$latchname", "LATCH#,NAME"},
-        ViewColumns{"v$latchholder", "PID,SID,LADDR,NAME"},
-        ViewColumns{"v$bgprocess", "PADDR,NAME,DESCRIPTION,ERROR"},
-        ViewColumns{"v$waitstat", "CLASS,COUNT,TIME"},
+        ViewColumns{"v$latch",
+                    "ADDR,LATCH#,LEVEL#,NAME,GETS,MISSES,SLEEPS,IMMEDIATE_GETS,IMMEDIATE_MISSES,"
+                    "WAITERS_WOKEN,WAITS_HOLDING_LATCH,SPIN_GETS,SLEEP1,SLEEP2,SLEEP3,SLEEP4,SLEEP5,"
+                    "SLEEP6,SLEEP7,SLEEP8,SLEEP9,SLEEP10,SLEEP11"},
+        ViewColumns{"v$latchname", "LATCH#,NAME"}, ViewColumns{"v$latchholder", "PID,SID,LADDR,NAME"},
+        ViewColumns{"v$bgprocess", "PADDR,NAME,DESCRIPTION,ERROR"}, ViewColumns{"v$waitstat", "CLASS,COUNT,TIME"},
         ViewColumns{"v$rollname", "USN,NAME"},
-        ViewColumns{"v$rollstat", "USN,EXTENTS,RSSIZE,WRITES,XACTS,GETS,WAITS,OPTSIZE,HWMSIZE,SHRINKS,WRAPS,"
-                                  "EXTENDS,AVESHRINK,AVEACTIVE,STATUS,CUREXT,CURBLK"},
+        ViewColumns{"v$rollstat",
+                    "USN,EXTENTS,RSSIZE,WRITES,XACTS,GETS,WAITS,OPTSIZE,HWMSIZE,SHRINKS,WRAPS,"
+                    "EXTENDS,AVESHRINK,AVEACTIVE,STATUS,CUREXT,CURBLK"},
         ViewColumns{"v$log_history", "RECID,STAMP,THREAD#,SEQUENCE#,FIRST_CHANGE#,FIRST_TIME,NEXT_CHANGE#"},
-        ViewColumns{"v$logmnr_logs", "LOG_ID,FILENAME,LOW_TIME,HIGH_TIME,DB_ID,DB_NAME,RESET_SCN,RESET_SCN_TIME,"
-                                     "THREAD_ID,THREAD_SQN,LOW_SCN,NEXT_SCN,INFO,STATUS"},
+        ViewColumns{"v$logmnr_logs",
+                    "LOG_ID,FILENAME,LOW_TIME,HIGH_TIME,DB_ID,DB_NAME,RESET_SCN,RESET_SCN_TIME,"
+                    "THREAD_ID,THREAD_SQN,LOW_SCN,NEXT_SCN,INFO,STATUS"},
         ViewColumns{"v$logmnr_contents",
                     "SCN,TIMESTAMP,THREAD#,LOG_ID,XIDUSN,XIDSLOT,XIDSQN,RBASQN,RBABLK,RBABYTE,UBAFIL,UBABLK,UBAREC,"
                     "UBASQN,ABS_FILE#,REL_FILE#,DATA_BLK#,DATA_OBJ#,DATA_DOBJ#,SEG_OWNER,SEG_NAME,SEG_TYPE,"
                     "TABLE_SPACE_NAME,ROW_ID,SESSION#,SERIAL#,USER_NAME,SESSION_INFO,ROLLBACK,OPERATION,SQL_REDO,"
                     "SQL_UNDO,RS_ID,SSN,CSF,INFO,STATUS"}),
-    [](const auto& info) { return std::string(info.param.view + 2); });
+    [](const auto& c) { return std::string(c.param.view + 2); });
 
 TEST_F(OciPerfViews, DescribeGivesOracleTypes) {
     Result r = dba.ok("select saddr, sid, username, logon_time, program from v$session where rownum < 1");
@@ -245,23 +253,25 @@ TEST_F(OciPerfViews, AWaitingWriterRequestsTheHoldersLock) {
 }
 
 TEST_F(OciPerfViews, CachedStatementsCountTheirExecutions) {
-    const std::string text = "select ename from emp where deptno = 10";
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(scott.ok(text).rows.size(), 3u);
+    const std::string sqlText = "select ename from emp where deptno = 10";
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scott.ok(sqlText).rows.size(), 3u);
     const std::string scottId = dba.value("select user_id from dba_users where username = 'SCOTT'");
-    Result r = dba.ok("select executions, rows_processed, parse_calls, command_type, parsing_user_id, child_number "
-                      "from v$sql where sql_text = '" + text + "'");
+    Result r = dba.ok(
+        "select executions, rows_processed, parse_calls, command_type, parsing_user_id, child_number "
+        "from v$sql where sql_text = '" +
+        sqlText + "'");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0], (std::vector<std::string>{"3", "9", "3", "3", scottId, "0"}));
-    EXPECT_GT(std::stoll(dba.value("select buffer_gets from v$sql where sql_text = '" + text + "'")), 0);
+    EXPECT_GT(std::stoll(dba.value("select buffer_gets from v$sql where sql_text = '" + sqlText + "'")), 0);
 
     // The same text parsed by another user is a second child of one parent.
     dba.ok("alter session set current_schema = scott");
-    dba.ok(text);
+    dba.ok(sqlText);
     dba.ok("alter session set current_schema = system");
-    EXPECT_EQ(dba.value("select version_count || '/' || executions from v$sqlarea where sql_text = '" + text + "'"),
+    EXPECT_EQ(dba.value("select version_count || '/' || executions from v$sqlarea where sql_text = '" + sqlText + "'"),
               "2/4");
     EXPECT_EQ(dba.value("select count(distinct address) || '/' || max(child_number) from v$sql where sql_text = '" +
-                        text + "'"),
+                        sqlText + "'"),
               "1/1");
 
     scott.ok("update emp set comm = comm where deptno = 30");
@@ -355,23 +365,23 @@ TEST_F(OciPerfViews, OnlyCatalogReadersSeeThem) {
 
 TEST_F(OciPerfViews, HeldCursorsStayWhileOldOnesAgeOut) {
     const std::string sid = scottSid();
-    const std::string text = "select dname from dept where deptno = 10";
+    const std::string sqlText = "select dname from dept where deptno = 10";
     const int64_t openBefore = sesstat(sid, "opened cursors current");
     {
-        Statement held(scott, text);
+        Statement held(scott, sqlText);
         ASSERT_EQ(api().OCIStmtExecute(scott.svc, held.stmt, scott.err, 0, 0, nullptr, nullptr, OCI_DEFAULT),
                   OCI_SUCCESS);
         EXPECT_EQ(sesstat(sid, "opened cursors current"), openBefore + 1);
-        EXPECT_EQ(dba.value("select users_opening from v$sql where sql_text = '" + text + "'"), "1");
+        EXPECT_EQ(dba.value("select users_opening from v$sql where sql_text = '" + sqlText + "'"), "1");
         // Statements with literals fill the cache; the oldest unheld ones go.
         for (int i = 0; i < 4200; ++i) scott.ok("select " + std::to_string(i) + " from dual");
         EXPECT_LE(std::stoi(dba.value("select count(*) from v$sql")), 4096);
         EXPECT_EQ(dba.value("select count(*) from v$sql where sql_text = 'select 0 from dual'"), "0");
         EXPECT_EQ(dba.value("select count(*) from v$sql where sql_text = 'select 4199 from dual'"), "1");
-        EXPECT_EQ(dba.value("select executions from v$sql where sql_text = '" + text + "'"), "1");
+        EXPECT_EQ(dba.value("select executions from v$sql where sql_text = '" + sqlText + "'"), "1");
     }
     EXPECT_EQ(sesstat(sid, "opened cursors current"), openBefore);
-    EXPECT_EQ(dba.value("select users_opening from v$sql where sql_text = '" + text + "'"), "0");
+    EXPECT_EQ(dba.value("select users_opening from v$sql where sql_text = '" + sqlText + "'"), "0");
 }
 
 TEST_F(OciPerfViews, SessionsOfAnotherProcessShowWithTheirOwnSid) {
@@ -480,16 +490,16 @@ TEST_F(OciPerfViews, EachStatisticMovesWithItsWorkload) {
 
 TEST_F(OciPerfViews, OpenStatementsShowTheirCursorsAndObjects) {
     const std::string sid = scottSid();
-    const std::string text = "select d.dname, e.ename from dept d, emp e where d.deptno = e.deptno";
+    const std::string sqlText = "select d.dname, e.ename from dept d, emp e where d.deptno = e.deptno";
     const std::string access = "select owner || '.' || object || ':' || type from v$access where sid = " + sid +
                                " and owner = 'SCOTT' order by 1";
     EXPECT_TRUE(dba.ok(access).rows.empty());
     {
-        Statement held(scott, text);
+        Statement held(scott, sqlText);
         ASSERT_EQ(api().OCIStmtExecute(scott.svc, held.stmt, scott.err, 0, 0, nullptr, nullptr, OCI_DEFAULT),
                   OCI_SUCCESS);
         EXPECT_EQ(dba.value("select count(*) from v$open_cursor where sid = " + sid + " and sql_text = '" +
-                            text.substr(0, 60) + "'"),
+                            sqlText.substr(0, 60) + "'"),
                   "1");
         Result used = dba.ok(access);
         ASSERT_EQ(used.rows.size(), 2u);
@@ -500,12 +510,13 @@ TEST_F(OciPerfViews, OpenStatementsShowTheirCursorsAndObjects) {
                             "where owner = 'SCOTT' and name = 'DEPT'"),
                   "TABLE/PROCEDURE:TABLE:1");
         EXPECT_EQ(dba.value("select count(*) from v$db_object_cache where owner is null and type = 'CURSOR' "
-                            "and name = '" + text + "'"),
+                            "and name = '" +
+                            sqlText + "'"),
                   "1");
     }
     EXPECT_TRUE(dba.ok(access).rows.empty());
     EXPECT_EQ(dba.value("select count(*) from v$open_cursor where sid = " + sid + " and sql_text = '" +
-                        text.substr(0, 60) + "'"),
+                        sqlText.substr(0, 60) + "'"),
               "0");
     // The statement ran, so its objects stay cached, unlocked.
     EXPECT_EQ(dba.value("select locks from v$db_object_cache where owner = 'SCOTT' and name = 'EMP'"), "0");
@@ -598,7 +609,7 @@ TEST_F(OciPerfViews, FacilitiesTheInstanceLacksShowFixedRowsWithoutActivity) {
 }
 
 TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
-    const std::string text = "update emp set sal = sal where empno = 7839";
+    const std::string sqlText = "update emp set sal = sal where empno = 7839";
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -607,7 +618,7 @@ TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
         Connection c;
         char byte = 'n';
         if (c.logon("SCOTT", "TIGER") == OCI_SUCCESS && c.run("select ename from emp where empno = 7566").code == 0 &&
-            c.run(text).code == 0)
+            c.run(sqlText).code == 0)
             byte = 'y';
         if (write(ready[1], &byte, 1) != 1) _exit(1);
         if (read(done[0], &byte, 1) != 1) _exit(1);
@@ -630,11 +641,12 @@ TEST_F(OciPerfViews, AnotherProcesssLocksStatementsAndStatisticsShow) {
     // Its current statement, through its session row, and the one before.
     EXPECT_EQ(dba.value("select t.sql_text from v$sqltext t, v$session s where s.sid = " + sid +
                         " and t.address = s.sql_address and t.hash_value = s.sql_hash_value"),
-              text);
+              sqlText);
     EXPECT_EQ(dba.value("select a.sql_text from v$sqlarea a, v$session s where s.sid = " + sid +
                         " and a.address = s.prev_sql_addr and a.hash_value = s.prev_hash_value"),
               "select ename from emp where empno = 7566");
-    EXPECT_EQ(dba.value("select executions || '/' || rows_processed from v$sql where sql_text = '" + text + "'"), "1/1");
+    EXPECT_EQ(dba.value("select executions || '/' || rows_processed from v$sql where sql_text = '" + sqlText + "'"),
+              "1/1");
     // Its statistics, in V$SESSTAT and in the instance's totals.
     EXPECT_GE(sesstat(sid, "execute count"), 2);
     EXPECT_GE(sesstat(sid, "db block changes"), 1);

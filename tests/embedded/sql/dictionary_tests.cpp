@@ -171,7 +171,7 @@ const ShapeCase kShapes[] = {
                        "CHARACTER_SET_NAME,ATTR_NO"},
 };
 INSTANTIATE_TEST_SUITE_P(System, ViewShapes, ::testing::ValuesIn(kShapes),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.view); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.view); });
 
 TEST_F(Dictionary, UserViewsDropTheOwnerColumn) {
     EXPECT_EQ(columnNames(instance_->scott(), "user_objects"), withoutOwner(kObjects));
@@ -212,7 +212,7 @@ const AccessCase kAccess[] = {
     {"SELECT COUNT(*) FROM all_tab_privs", true},
 };
 INSTANTIATE_TEST_SUITE_P(Users, Access, ::testing::ValuesIn(kAccess),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 TEST_F(Dictionary, ServerBannerAndOptions) {
     EXPECT_EQ(flat(run(system(), "SELECT banner FROM v$version WHERE banner LIKE 'Oracle%'")),

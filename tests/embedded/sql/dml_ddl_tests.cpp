@@ -64,7 +64,7 @@ const DmlErrorCase kDmlErrors[] = {
     {"UPDATE emp SET sal = 1 WHERE empno = 7369;", "ORA-00911: invalid character"},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, DmlErrors, ::testing::ValuesIn(kDmlErrors),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 TEST_F(Sql, ColumnsAreFittedToTheirDeclaredTypes) {
     exec("CREATE TABLE fit (n NUMBER(7,2), i NUMBER(3), c CHAR(4), v VARCHAR2(5), d DATE)");
@@ -393,7 +393,7 @@ const KindCase kKinds[] = {
     {"COMMIT", kStmtUnknown, 54},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, StatementKinds, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 // ---- PL/SQL blocks ----
 

@@ -102,9 +102,8 @@ TEST_P(Rights, AreEnforcedOnEveryStatement) {
     const auto& c = GetParam();
     EXPECT_EQ(fails(session(c.user), c.sql).text, c.error) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, Rights, ::testing::ValuesIn(kRights), [](const auto& info) {
-    return testnames::caseName(info.index, info.param.user, info.param.sql);
-});
+INSTANTIATE_TEST_SUITE_P(Users, Rights, ::testing::ValuesIn(kRights),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.user, c.param.sql); });
 
 TEST_F(Privileges, RevokeTakesEffectAtOnceAndCascadesGrantOption) {
     exec(*clerk_, "GRANT INSERT ON scott.dept TO auditor");
@@ -171,9 +170,8 @@ TEST_P(Rows, ShowWhatEachUserMaySee) {
     const auto& c = GetParam();
     EXPECT_EQ(flat(run(session(c.user), c.sql)), c.rows) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, Rows, ::testing::ValuesIn(kRows), [](const auto& info) {
-    return testnames::caseName(info.index, info.param.user, info.param.sql);
-});
+INSTANTIATE_TEST_SUITE_P(Users, Rows, ::testing::ValuesIn(kRows),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.user, c.param.sql); });
 
 TEST_F(Privileges, SegmentsNeedQuota) {
     // AUDITOR has neither a quota nor UNLIMITED TABLESPACE; CLERK has 1M on USERS.
@@ -244,9 +242,8 @@ TEST_P(ColumnRights, AreEnforcedColumnByColumn) {
     const auto& c = GetParam();
     EXPECT_EQ(fails(session(c.user), c.sql).text, c.error) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, ColumnRights, ::testing::ValuesIn(kColumnRights), [](const auto& info) {
-    return testnames::caseName(info.index, info.param.user, info.param.sql);
-});
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRights, ::testing::ValuesIn(kColumnRights),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.user, c.param.sql); });
 
 const RowsCase kColumnRows[] = {
     {"SYSTEM", "SELECT * FROM dba_col_privs ORDER BY table_name, privilege, column_name",
@@ -277,9 +274,8 @@ TEST_P(ColumnRows, ShowTheColumnGrants) {
     const auto& c = GetParam();
     EXPECT_EQ(flat(run(session(c.user), c.sql)), c.rows) << c.user << ": " << c.sql;
 }
-INSTANTIATE_TEST_SUITE_P(Users, ColumnRows, ::testing::ValuesIn(kColumnRows), [](const auto& info) {
-    return testnames::caseName(info.index, info.param.user, info.param.sql);
-});
+INSTANTIATE_TEST_SUITE_P(Users, ColumnRows, ::testing::ValuesIn(kColumnRows),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.user, c.param.sql); });
 
 TEST_F(ColumnPrivileges, RevokeTakesTheColumnGrantsAlong) {
     exec(*clerk_, "GRANT UPDATE (sal) ON scott.emp TO auditor");
@@ -338,7 +334,7 @@ TEST_P(SetRole, EnablesOnlyTheChosenRoles) {
     EXPECT_EQ(fails(db.connect("CLERK"), "SELECT COUNT(*) FROM scott.salgrade").text, "") << c.statement;
 }
 INSTANTIATE_TEST_SUITE_P(Statements, SetRole, ::testing::ValuesIn(kSetRole),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.statement); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.statement); });
 
 TEST_F(Privileges, RolesRevokedAfterSetRoleNoLongerCount) {
     exec(*clerk_, "SET ROLE reporting");

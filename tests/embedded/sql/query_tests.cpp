@@ -111,7 +111,7 @@ const RowsCase kRows[] = {
     {"SELECT COUNT(*) FROM all_synonyms WHERE synonym_name = 'DUAL' AND owner = 'PUBLIC'", "1"},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, QueryRows, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 }  // namespace
 
@@ -174,9 +174,8 @@ const DescribeCase kDescribe[] = {
     {"SELECT * FROM salgrade", 0, "GRADE", kNumber, 22, 0, -127, true},
     {"SELECT username FROM all_users", 0, "USERNAME", kVarchar2, 30, 0, 0, false},
 };
-INSTANTIATE_TEST_SUITE_P(Scott, Describe, ::testing::ValuesIn(kDescribe), [](const auto& info) {
-    return testnames::caseName(info.index, info.param.sql, info.param.column);
-});
+INSTANTIATE_TEST_SUITE_P(Scott, Describe, ::testing::ValuesIn(kDescribe),
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql, c.param.column); });
 
 // ---- errors and their offsets ----
 
@@ -235,6 +234,6 @@ const ErrorCase kErrors[] = {
     {"SELECT nosuch.nextval FROM dual", "ORA-00904: invalid column name", 7},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, QueryErrors, ::testing::ValuesIn(kErrors),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.sql); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
 
 }  // namespace

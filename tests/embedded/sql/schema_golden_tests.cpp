@@ -123,6 +123,6 @@ TEST_P(Golden, ViewsGiveBackWhatWasCreated) {
     EXPECT_EQ(sys(GetParam().sql), GetParam().rows) << GetParam().what;
 }
 INSTANTIATE_TEST_SUITE_P(AppSchema, Golden, ::testing::ValuesIn(kGolden),
-                         [](const auto& info) { return testnames::caseName(info.index, info.param.what); });
+                         [](const auto& c) { return testnames::caseName(c.index, c.param.what); });
 
 }  // namespace
