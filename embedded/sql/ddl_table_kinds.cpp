@@ -2,13 +2,13 @@
 // partition maintenance and catalog rows.
 #include "ddl_table_kinds.h"
 
-#include <cctype>
 
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "orvixdb/text.h"
 #include "partitions.h"
 #include "statement_compilers.h"
 
@@ -270,9 +270,7 @@ void addPartition(SessionContext& s, int64_t tableObjn, const PartitionDef& d) {
         number = static_cast<int>(last.i64(1)) + 1;
         // A new range partition goes above the last one.
         std::string bound = last.text(0);
-        std::string upper;
-        for (char c : bound) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        bool higher = type != 1 || upper.find("MAXVALUE") == std::string::npos;
+        bool higher = type != 1 || upperAscii(bound).find("MAXVALUE") == std::string::npos;
         if (higher && type == 1 && bound.find(',') == std::string::npos && d.highValue.find(',') == std::string::npos &&
             d.highValue.find("MAXVALUE") == std::string::npos) {
             SqlStmt cmp(db, "SELECT (" + translateStoredExpr(db, d.highValue, nullptr, "") + ") > (" +
