@@ -360,9 +360,17 @@ ConnectionState& connectionState(sqlite3* db) {
 }
 
 void releaseConnection(sqlite3* db) {
-    std::lock_guard<std::mutex> lock(registryMutex());
-    auto it = registry().find(db);
-    if (it != registry().end()) it->second->clearCache();
+    ConnectionState* st = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(registryMutex());
+        auto it = registry().find(db);
+        if (it != registry().end()) st = it->second;
+    }
+    // Finalizing takes the connection's own mutex, and closing it takes the
+    // registry's while holding that one (destroyState): so the cache is
+    // cleared outside the registry's lock. Only the thread that owns the
+    // connection closes it, so the state outlives this call.
+    if (st) st->clearCache();
 }
 
 }  // namespace orvixdb::sql
