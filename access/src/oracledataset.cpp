@@ -176,8 +176,9 @@ void TOracleDataSet::Close()
 void TOracleDataSet::Refresh()
 {
     checkActive();
+    // A pending change is written first, never dropped by a re-query.
     if (m_state != dsBrowse)
-        Cancel();
+        Post();
     const int keep = m_current;
     if (m_master)
         applyMasterValues();

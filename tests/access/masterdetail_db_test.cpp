@@ -65,6 +65,30 @@ TEST_F(MasterDetailDb, TheDetailFollowsTheMastersKeyAndOnlyWhenItChanges)
     EXPECT_FALSE(detail.Active());
 }
 
+TEST_F(MasterDetailDb, APendingDetailEditIsPostedBeforeTheDetailFollows)
+{
+    master.SQL = QStringList{
+        QStringLiteral("select deptno from dept where deptno in (10, 20) order by deptno")};
+    detail.SQL = QStringList{QStringLiteral(
+        "select rowid, empno, ename from emp where deptno = :deptno order by empno")};
+    detail.setMaster(&master);
+    master.Open();
+    detail.Open();
+    ASSERT_EQ(detail.Field(QStringLiteral("ENAME")).toString(), QStringLiteral("CLARK"));
+    detail.Edit();
+    detail.SetField(QStringLiteral("ENAME"), QStringLiteral("CLARKE"));
+    master.Next();
+    EXPECT_EQ(detailNames().size(), 5);
+    auto other = TestInstance::logOn();
+    TOracleQuery q;
+    q.setSession(other.get());
+    q.SQL = QStringList{QStringLiteral("select ename from emp where empno = 7782")};
+    q.Execute();
+    EXPECT_EQ(q.Field(0).toString(), QStringLiteral("CLARKE"));
+    session->ExecSQL(QStringLiteral("update emp set ename = 'CLARK' where empno = 7782"));
+    session->Commit();
+}
+
 TEST_F(MasterDetailDb, CyclesAndUnevenFieldListsAreRefused)
 {
     TOracleDataSet third;
