@@ -221,46 +221,6 @@ void fNvl2(sqlite3_context* c, int argc, sqlite3_value** v) {
     resultValue(c, isNull(v[0]) ? v[2] : v[1]);
 }
 
-// The result of DECODE takes the type of the first result: a NUMBER when that
-// is a number, otherwise VARCHAR2.
-void decodeResult(sqlite3_context* c, sqlite3_value* firstResult, sqlite3_value* r) {
-    if (isNull(r)) {
-        sqlite3_result_null(c);
-    } else if (isNumeric(firstResult)) {
-        resultNum(c, numOf(r));
-    } else {
-        resultText(c, textOf(r));
-    }
-}
-
-void fDecode(sqlite3_context* c, int argc, sqlite3_value** v) {
-    checkArgs(argc, 3, 255);
-    sqlite3_value* expr = v[0];
-    bool numeric = isNumeric(v[1]);  // compared as the first search value's type
-    bool exprNull = isNull(expr);
-    Num en;
-    std::string et;
-    if (!exprNull) {
-        if (numeric) en = numOf(expr);
-        else et = textOf(expr);
-    }
-    int pairs = (argc - 1) / 2;
-    for (int k = 0; k < pairs; ++k) {
-        sqlite3_value* search = v[1 + 2 * k];
-        bool match;
-        if (isNull(search)) match = exprNull;
-        else if (exprNull) match = false;
-        else if (numeric) match = compareNum(en, numOf(search)) == 0;
-        else match = et == textOf(search);
-        if (match) {
-            decodeResult(c, v[2], v[2 + 2 * k]);
-            return;
-        }
-    }
-    if (argc % 2 == 0) decodeResult(c, v[2], v[argc - 1]);
-    else sqlite3_result_null(c);
-}
-
 void greatestLeast(sqlite3_context* c, int argc, sqlite3_value** v, int sign) {
     checkArgs(argc, 1, 255);
     if (anyNull(argc, v)) {
@@ -1185,7 +1145,6 @@ void registerOracleFunctions(sqlite3* db, const FunctionEnvironment* env) {
     static const Entry entries[] = {
         {"ORA_NVL", guarded<fNvl>, true},
         {"ORA_NVL2", guarded<fNvl2>, true},
-        {"ORA_DECODE", guarded<fDecode>, true},
         {"ORA_GREATEST", guarded<fGreatest>, true},
         {"ORA_LEAST", guarded<fLeast>, true},
         {"ORA_VSIZE", guarded<fVsize>, true},

@@ -378,16 +378,20 @@ std::string Generator::func(Expr& e) {
         return "CASE WHEN " + expr(*e.args[0]) + " IS NOT NULL THEN " + as(*e.args[1], rk) + " ELSE " +
                as(*e.args[2], rk) + " END";
     if (n == "DECODE") {
+        // Oracle converts the expression and every search value to the type of
+        // the first search value (character when that is NULL) before comparing,
+        // and every result to the type of the first result. A bind takes the
+        // type of the side it meets, as in a comparison.
         Expr& x = *e.args[0];
-        char xk = kindOf(x.type);
-        std::string xs = expr(x);
+        Expr& first = *e.args[1];
+        char k = first.kind == Expr::Null ? 'C' : kindOf(first.type);
+        if (first.kind == Expr::BindRef) k = x.kind == Expr::BindRef ? 0 : kindOf(x.type);  // 0: both binds, as bound
+        std::string xs = as(x, k);
         std::string out = "CASE";
         size_t i = 1;
         for (; i + 1 < e.args.size(); i += 2) {
             Expr& search = *e.args[i];
-            std::string ss = (search.kind == Expr::BindRef || x.kind == Expr::BindRef) ? expr(search)
-                                                                                          : as(search, xk);
-            out += " WHEN " + xs + " IS " + ss + " THEN " + as(*e.args[i + 1], rk);
+            out += " WHEN " + xs + " IS " + as(search, k) + " THEN " + as(*e.args[i + 1], rk);
         }
         if (i < e.args.size()) out += " ELSE " + as(*e.args[i], rk);
         return out + " END";

@@ -1,7 +1,7 @@
 // Oracle's SQL functions and operators as SQLite user functions.
 //
 // Naming: the Oracle function NAME is registered as ORA_NAME with Oracle's own
-// argument list (ORA_NVL, ORA_DECODE, ORA_SUBSTR, ORA_INSTR, ORA_TO_CHAR ...),
+// argument list (ORA_NVL, ORA_SUBSTR, ORA_INSTR, ORA_TO_CHAR ...),
 // so the SQL generator maps a call by prefixing its name. Where Oracle's
 // behaviour depends on the argument's type, the generator picks the typed
 // variant from its type inference:
@@ -33,7 +33,7 @@
 //     formats an integer as a DATE when its model is a date model only;
 //   - ORA_TO_DATE on a number reads its digits (TO_DATE(20000101, 'YYYYMMDD')); a DATE
 //     value must not be passed to ORA_TO_DATE (wrap it in ORA_TO_CHAR_DATE first);
-//   - ORA_DECODE and ORA_GREATEST/ORA_LEAST see only SQLite types: a DATE is an integer
+//   - ORA_GREATEST/ORA_LEAST see only SQLite types: a DATE is an integer
 //     there and compares as one;
 //   - numeric results are SQLite INTEGER whenever the value is a whole number that fits.
 // Aggregates: ORA_VARIANCE, ORA_STDDEV (SUM/AVG/COUNT/MIN/MAX use SQLite's).

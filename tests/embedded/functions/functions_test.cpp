@@ -33,28 +33,6 @@ TEST_F(Functions, NullHandling) {
     check(cases);
 }
 
-TEST_F(Functions, Decode) {
-    const Case cases[] = {
-        {"ORA_DECODE(2, 1, 'one', 2, 'two', 'other')", "two"},
-        {"ORA_DECODE(3, 1, 'one', 2, 'two', 'other')", "other"},
-        {"ORA_DECODE(3, 1, 'one')", "<NULL>"},
-        {"ORA_DECODE(NULL, 1, 'one', NULL, 'null', 'other')", "null"},  // NULL matches NULL
-        {"ORA_DECODE('', NULL, 'null')", "null"},
-        {"ORA_DECODE(1, NULL, 'null', 'other')", "other"},
-        {"ORA_DECODE('2', 2, 'num')", "num"},      // compared as numbers: the first search is one
-        {"ORA_DECODE('2.0', 2, 'num', 'no')", "num"},
-        {"ORA_DECODE(2, '2.0', 'text', 'no')", "no"},  // compared as text
-        {"ORA_DECODE('x', 2, 'num')", "ORA-01722: invalid number"},
-        {"ORA_DECODE(1, 1, 10, 2, 'x')", "10"},
-        {"ORA_DECODE(2, 1, 10, 2, 'x')", "ORA-01722: invalid number"},  // typed by the first result
-        {"typeof(ORA_DECODE(2, 1, 10, 2, '7'))", "integer"},
-        {"typeof(ORA_DECODE(2, 1, 'a', 2, 5))", "text"},
-        {"typeof(ORA_DECODE(2, 1, NULL, 2, 5))", "text"},
-        {"ORA_DECODE(1, 2)", "ORA-00938: not enough arguments for function"},
-    };
-    check(cases);
-}
-
 TEST_F(Functions, Characters) {
     const Case cases[] = {
         {"ORA_SUBSTR('ABCDEFG', 3, 4)", "CDEF"},

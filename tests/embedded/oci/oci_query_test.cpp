@@ -254,3 +254,58 @@ TEST_F(OciQuery, ExecuteWithIterationsFetchesTheFirstRows) {
     EXPECT_EQ(values[0], 7369);
     EXPECT_EQ(values[2], 7521);
 }
+
+// DECODE converts the expression and every search value to the type of the
+// first search value before comparing (character when that is NULL), and every
+// result to the type of the first result.
+TEST_F(OciQuery, DecodeComparesAsTheFirstSearchValuesType) {
+    struct Case {
+        const char* expr;
+        const char* value;  // "<null>" for NULL, or the error text
+        int type;           // column type of the result, 0 when an error is expected
+    };
+    const Case cases[] = {
+        {"decode(2, 1, 'one', 2, 'two', 'other')", "two", 1},
+        {"decode(3, 1, 'one', 2, 'two', 'other')", "other", 1},
+        {"decode(3, 1, 'one')", "<null>", 1},
+        {"decode(null, 1, 'one', null, 'null', 'other')", "null", 1},
+        {"decode('', null, 'null')", "null", 1},
+        {"decode(1, null, 'null', 'other')", "other", 1},
+        {"decode('2', 2, 'num')", "num", 1},
+        {"decode('2.0', 2, 'num', 'no')", "num", 1},
+        {"decode('02', 1, 'one', 2, 'two')", "two", 1},
+        {"decode(2, '2.0', 'text', 'no')", "no", 1},
+        {"decode(2, '2', 'text', 'no')", "text", 1},
+        {"decode(2.50, '2.5', 'text', 'no')", "text", 1},
+        {"decode('x', 2, 'num')", "ORA-01722: invalid number", 0},
+        {"decode(2, 1, 'one', 'x', 'text')", "ORA-01722: invalid number", 0},
+        {"decode(2, null, 'null', '2.0', 'text', 'no')", "no", 1},
+        {"decode(2, null, 'null', '2', 'text', 'no')", "text", 1},
+        {"decode(1, 1, 10, 2, 'x')", "10", 2},
+        {"decode(2, 1, 10, 2, 'x')", "ORA-01722: invalid number", 0},
+        {"decode(2, 1, 10, 2, '7')", "7", 2},
+        {"decode(2, 1, 'a', 2, 5)", "5", 1},
+        {"decode(2, 1, null, 2, 5)", "5", 1},
+        {"decode(empno, '7839', 'king', 'other')", "king", 1},
+        {"decode(to_char(empno), 7839.0, 'king', 'other')", "king", 1},
+        {"decode(hiredate, '17-NOV-81', 'hired', 'other')", "hired", 1},
+        {"decode(to_char(hiredate, 'YYYY'), 1981, 'hired', 'other')", "hired", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expr);
+        Result r = conn.run(std::string("select ") + c.expr + " from emp where empno = 7839");
+        if (c.type == 0) {
+            EXPECT_EQ(r.message, c.value);
+            continue;
+        }
+        ASSERT_EQ(r.rc, OCI_SUCCESS) << r.message;
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0][0], c.value);
+        EXPECT_EQ(r.columns[0].type, c.type);
+    }
+    // A bind compares as the other side's type.
+    std::vector<Bind> binds = {Bind::text(":x", "2.0")};
+    EXPECT_EQ(conn.value("select decode(:x, 2, 'num', 'no') from dual", &binds), "num");
+    binds = {Bind::text(":x", "2.0")};
+    EXPECT_EQ(conn.value("select decode('2.00', :x, 'same', 'no') from dual", &binds), "no");
+}
