@@ -2,6 +2,7 @@
 // errors with their parse offsets, array fetches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -242,6 +243,57 @@ TEST_F(OciQuery, ArrayFetchInBatches) {
     }
     EXPECT_EQ(values[9], 60);
     EXPECT_EQ(conn.errorCode(), 1403);
+}
+
+// Return codes and row counts at the end of a result: a last batch one row
+// short, a result that fills its last batch exactly, and an empty result.
+TEST_F(OciQuery, FetchEndsAtBatchBoundaries) {
+    conn.ok("create table fifty (n number(5))");
+    conn.ok("insert into fifty select rownum from emp, emp where rownum <= 50");
+    struct Call {
+        sword rc;
+        ub4 total;  // OCI_ATTR_ROW_COUNT after the call
+        int first;  // value in the first slot, 0: not checked
+    };
+    struct Case {
+        int rows;
+        std::vector<Call> calls;
+    };
+    const Case cases[] = {
+        {49, {{OCI_SUCCESS, 25, 1}, {OCI_NO_DATA, 49, 26}, {OCI_NO_DATA, 49, 0}}},
+        {50, {{OCI_SUCCESS, 25, 1}, {OCI_SUCCESS, 50, 26}, {OCI_NO_DATA, 50, 0}, {OCI_NO_DATA, 50, 0}}},
+        {25, {{OCI_SUCCESS, 25, 1}, {OCI_NO_DATA, 25, 0}}},
+        {1, {{OCI_NO_DATA, 1, 1}}},
+        {0, {{OCI_NO_DATA, 0, 0}, {OCI_NO_DATA, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.rows) + " rows");
+        Statement st(conn, "select n from fifty where n <= " + std::to_string(c.rows) + " order by n");
+        int32_t values[25] = {};
+        sb2 ind[25];
+        OCIDefine* d = nullptr;
+        ASSERT_EQ(api().OCIStmtExecute(conn.svc, st.stmt, conn.err, 0, 0, nullptr, nullptr, OCI_DEFAULT), OCI_SUCCESS)
+            << conn.errorText();
+        api().OCIDefineByPos(st.stmt, &d, conn.err, 1, values, sizeof(int32_t), SQLT_INT, ind, nullptr, nullptr,
+                             OCI_DEFAULT);
+        ub4 before = 0;
+        for (size_t call = 0; call < c.calls.size(); ++call) {
+            SCOPED_TRACE("call " + std::to_string(call + 1));
+            std::fill(std::begin(values), std::end(values), 0);
+            EXPECT_EQ(api().OCIStmtFetch(st.stmt, conn.err, 25, OCI_FETCH_NEXT, OCI_DEFAULT), c.calls[call].rc);
+            if (c.calls[call].rc == OCI_NO_DATA) { EXPECT_EQ(conn.errorCode(), 1403); }
+            ub4 total = 0;
+            api().OCIAttrGet(st.stmt, OCI_HTYPE_STMT, &total, nullptr, OCI_ATTR_ROW_COUNT, conn.err);
+            EXPECT_EQ(total, c.calls[call].total);
+            // Every row this call delivered holds its own value; no slot past them was written.
+            for (ub4 i = 0; i < 25; ++i) {
+                const int32_t expected = i < total - before ? static_cast<int32_t>(before + i + 1) : 0;
+                EXPECT_EQ(values[i], expected) << "slot " << i;
+            }
+            if (c.calls[call].first) { EXPECT_EQ(values[0], c.calls[call].first); }
+            before = total;
+        }
+    }
 }
 
 TEST_F(OciQuery, ExecuteWithIterationsFetchesTheFirstRows) {

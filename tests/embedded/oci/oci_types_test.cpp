@@ -307,6 +307,42 @@ TEST_F(OciTypes, RowidPartsAgreeBetweenSqlAndClient) {
     api().OCIDescriptorFree(rid, OCI_DTYPE_ROWID);
 }
 
+// A ROWID names its table: the grids write back by ROWID, so a ROWID of
+// another table, or of a table dropped and created again, must find and change
+// no row, even where the row number inside it exists in the table named.
+TEST_F(OciTypes, ForeignAndStaleRowidsChangeNoRow) {
+    ASSERT_EQ(conn.value("select count(*) from dept where loc <> 'X'"), "4");
+    Result empRowids = conn.ok("select rowid from emp order by rowid");
+    ASSERT_EQ(empRowids.rows.size(), 14u);
+    for (const auto& row : empRowids.rows) {
+        SCOPED_TRACE(row[0]);
+        std::vector<Bind> r{Bind::text(":R", row[0])};
+        EXPECT_EQ(conn.ok("select deptno from dept where rowid = :r", &r).rows.size(), 0u);
+        EXPECT_EQ(conn.ok("update dept set loc = 'X' where rowid = :r", &r).rowCount, 0u);
+        EXPECT_EQ(conn.ok("delete from dept where rowid = :r", &r).rowCount, 0u);
+        EXPECT_EQ(conn.ok("select empno from emp where rowid = :r", &r).rows.size(), 1u);
+    }
+    EXPECT_EQ(conn.value("select count(*) from dept where loc <> 'X'"), "4");
+
+    conn.ok("create table again (n number, s varchar2(10))");
+    for (const char* v : {"1, 'one'", "2, 'two'", "3, 'three'"})
+        conn.ok(std::string("insert into again values (") + v + ")");
+    std::vector<Bind> stale{Bind::text(":R", conn.value("select rowid from again where n = 2"))};
+    EXPECT_EQ(conn.value("select s from again where rowid = :r", &stale), "two");
+    conn.ok("drop table again");
+    conn.ok("create table again (n number, s varchar2(10))");
+    for (const char* v : {"1, 'one'", "2, 'two'", "3, 'three'"})
+        conn.ok(std::string("insert into again values (") + v + ")");
+    EXPECT_EQ(conn.ok("select s from again where rowid = :r", &stale).rows.size(), 0u);
+    EXPECT_EQ(conn.ok("update again set s = 'changed' where rowid = :r", &stale).rowCount, 0u);
+    EXPECT_EQ(conn.ok("delete from again where rowid = :r", &stale).rowCount, 0u);
+    EXPECT_EQ(conn.value("select count(*) || ':' || max(s) from again where s in ('one', 'two', 'three')"), "3:two");
+    // The table's own ROWID still changes its row.
+    std::vector<Bind> own{Bind::text(":R", conn.value("select rowid from again where n = 2"))};
+    EXPECT_EQ(conn.ok("update again set s = 'changed' where rowid = :r", &own).rowCount, 1u);
+    EXPECT_EQ(conn.value("select s from again where n = 2"), "changed");
+}
+
 namespace {
 
 // The access layer's LONG protocol: pieces of 2000, 4000, 8000, 16000, then
