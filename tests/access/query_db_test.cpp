@@ -25,7 +25,8 @@ protected:
                                 "drop table q_long",
                                 "drop table q_nums",
                                 "drop table q_pk",
-                                "drop table q_conv"}) {
+                                "drop table q_conv",
+                                "drop table q_nulls"}) {
             try {
                 s->ExecSQL(sql);
             } catch (const EAccessError &) {
@@ -124,19 +125,18 @@ TEST_F(QueryDb, DescribeWithoutExecuting)
 
 TEST_F(QueryDb, DatesReadAsText)
 {
+    // A date reads as the locale's short date, followed by its long time
+    // when it has a time part.
     QLocale::setDefault(QLocale::c());
     q.SQL << "select d from q_rows where n in (1, 2) order by n";
     q.Execute();
-    const QLocale c = QLocale::c();
-    const QDateTime midnight(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC);
-    EXPECT_EQ(q.FieldAsString(0), c.toString(midnight.date(), QLocale::ShortFormat));
-    EXPECT_EQ(q.FieldAsDate(0), midnight);
+    EXPECT_EQ(q.FieldAsString(0).toStdString(), "2 Jan 2000");
+    EXPECT_EQ(q.FieldAsDate(0), QDateTime(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC));
     q.Next();
     const QDateTime morning(QDate(2000, 1, 3), QTime(10, 10, 10), Qt::UTC);
-    EXPECT_EQ(q.FieldAsString(0), c.toString(morning.date(), QLocale::ShortFormat) + " "
-                                      + c.toString(morning.time(), QLocale::LongFormat));
+    EXPECT_EQ(q.FieldAsString(0).toStdString(), "3 Jan 2000 10:10:10 UTC");
     EXPECT_EQ(q.Field(0).toDateTime(), morning);
-    EXPECT_DOUBLE_EQ(q.FieldAsFloat(0), TOracleQuery::dateTimeToDayNumber(morning));
+    EXPECT_DOUBLE_EQ(q.FieldAsFloat(0), 36528 + (10 * 3600 + 10 * 60 + 10) / 86400.0);
 }
 
 TEST_F(QueryDb, BindVariablesInAndOut)
@@ -442,6 +442,79 @@ TEST_F(QueryDb, ArrayDmlWithOnArrayError)
     session->Rollback();
 }
 
+// NULLs on rows after the first of an array DML and of a fetch batch: each
+// row's indicator is its own, written and read at that row's slot.
+TEST_F(QueryDb, NullsOnLaterRowsOfArraysAndBatches)
+{
+    session->ExecSQL(
+        "create table q_nulls (n number(5), txt varchar2(10), d date, f number(9, 2))");
+    TOracleQuery insert;
+    insert.setSession(session.get());
+    insert.SQL << "insert into q_nulls values (:n, :t, :d, :f)";
+    insert.DeclareVariable("n", otInteger);
+    insert.DeclareVariable("t", otString);
+    insert.DeclareVariable("d", otDate);
+    insert.DeclareVariable("f", otFloat);
+    // Row n has a NULL text when n % 3 == 0, a NULL date when n % 4 == 2 and a
+    // NULL amount when n % 5 == 4: never on the first row, often on later ones.
+    auto textOf = [](int n) { return n % 3 == 0 ? QVariant() : QVariant(QString("t%1").arg(n)); };
+    auto dateOf = [](int n) {
+        return n % 4 == 2 ? QVariant()
+                          : QVariant(QDateTime(QDate(2001, 2, n), QTime(0, 0), Qt::UTC));
+    };
+    auto amountOf = [](int n) { return n % 5 == 4 ? QVariant() : QVariant(n + 0.25); };
+    QVariantList ns, ts, ds, fs;
+    for (int n = 1; n <= 11; ++n) {
+        ns << n;
+        ts << textOf(n);
+        ds << dateOf(n);
+        fs << amountOf(n);
+    }
+    insert.SetVariable("n", ns);
+    insert.SetVariable("t", ts);
+    insert.SetVariable("d", ds);
+    insert.SetVariable("f", fs);
+    EXPECT_EQ(insert.ExecuteArray(0, 11), 11);
+
+    // Which rows hold NULLs, asked in SQL.
+    auto numbersWhere = [&](const QString &condition) {
+        TOracleQuery check;
+        check.setSession(session.get());
+        check.SQL << "select n from q_nulls where " + condition + " order by n";
+        check.Execute();
+        QList<int> found;
+        for (; !check.Eof(); check.Next())
+            found << check.FieldAsInteger(0);
+        return found;
+    };
+    EXPECT_EQ(numbersWhere("txt is null"), (QList<int>{3, 6, 9}));
+    EXPECT_EQ(numbersWhere("d is null"), (QList<int>{2, 6, 10}));
+    EXPECT_EQ(numbersWhere("f is null"), (QList<int>{4, 9}));
+    EXPECT_EQ(numbersWhere("txt = 't11' and d = to_date('2001-02-11', 'YYYY-MM-DD') and f = 11.25"),
+              QList<int>{11});
+
+    // Read back in batches of four: every row's FieldIsNull and value.
+    q.ReadBuffer = 4;
+    q.SQL << "select n, txt, d, f from q_nulls order by n";
+    q.Execute();
+    int n = 0;
+    for (; !q.Eof(); q.Next()) {
+        ++n;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(q.FieldAsInteger(0), n);
+        EXPECT_EQ(q.FieldIsNull(1), textOf(n).isNull());
+        EXPECT_EQ(q.FieldAsString(1), textOf(n).toString());
+        EXPECT_EQ(q.FieldIsNull(2), dateOf(n).isNull());
+        if (!dateOf(n).isNull()) {
+            EXPECT_EQ(q.FieldAsDate(2), dateOf(n).toDateTime());
+        }
+        EXPECT_EQ(q.FieldIsNull(3), amountOf(n).isNull());
+        EXPECT_EQ(q.FieldAsFloat(3), amountOf(n).isNull() ? 0.0 : amountOf(n).toDouble());
+    }
+    EXPECT_EQ(n, 11);
+    session->Rollback();
+}
+
 TEST_F(QueryDb, RowidOfTheLastRowProcessed)
 {
     q.SQL << "update emp set sal = sal where empno = 7369";
@@ -466,13 +539,16 @@ TEST_F(QueryDb, ThreadedStatementDeliversRows)
 {
     q.Threaded = true;
     q.ReadBuffer = 7;
-    q.SQL << "select n from q_rows order by n";
-    QList<int> rows;
+    q.SQL << "select n, txt, d from q_rows order by n";
+    QStringList rows;
     QStringList events;
     q.OnThreadExecuted = [&](TOracleQuery *) { events << "executed"; };
     q.OnThreadRecord = [&](TOracleQuery *query) {
         EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
-        rows << query->FieldAsInteger(0);
+        rows << QString("%1|%2|%3")
+                    .arg(query->FieldAsInteger(0))
+                    .arg(query->FieldAsString(1))
+                    .arg(query->FieldAsDate(2).toString(Qt::ISODate));
     };
     q.OnThreadFinished = [&](TOracleQuery *) { events << "finished"; };
     q.Execute();
@@ -482,7 +558,14 @@ TEST_F(QueryDb, ThreadedStatementDeliversRows)
     while (q.ThreadIsRunning() && timer.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QCoreApplication::processEvents();
-    EXPECT_EQ(rows.size(), 60);
+    // The values the suite inserted, row by row across the batches of seven.
+    QStringList expected;
+    for (int n = 1; n <= 60; ++n)
+        expected << QString("%1|row %1|%2")
+                        .arg(n)
+                        .arg(QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate) +
+                             (n % 2 ? "T00:00:00Z" : "T10:10:10Z"));
+    EXPECT_EQ(rows, expected);
     EXPECT_EQ(events, (QStringList{"executed", "finished"}));
 }
 
@@ -525,7 +608,7 @@ TEST_F(QueryDb, StringFieldsOnly)
     EXPECT_GE(q.FieldSize(1), 9);
 }
 
-TEST_F(QueryDb, CursorVariableFillsAnotherStatement)
+TEST_F(QueryDb, CursorVariableIsRefusedForNow)
 {
     TOracleQuery cursor;
     cursor.setSession(session.get());
@@ -534,9 +617,30 @@ TEST_F(QueryDb, CursorVariableFillsAnotherStatement)
     q.SetVariable("c", QVariant::fromValue(&cursor));
     try {
         q.Execute();
+        FAIL()
+            << "the instance opened a cursor variable: enable CursorVariableFillsAnotherStatement";
     } catch (const EOracleError &error) {
-        GTEST_SKIP() << "the instance cannot open cursor variables: " << error.Message().toStdString();
+        // The PL/SQL blocks of the instance know no OPEN ... FOR yet.
+        EXPECT_EQ(error.ErrorCode, 6550);
+        EXPECT_EQ(error.Message().toStdString(),
+                  "ORA-06550: line 2, column 8:\n"
+                  "PLS-00103: Encountered the symbol \"C\" when expecting one of "
+                  "the following: ;");
     }
+}
+
+// The behaviour cursor variables must have once the instance opens them; it
+// stays disabled until then, and CursorVariableIsRefusedForNow fails first.
+TEST_F(QueryDb, DISABLED_CursorVariableFillsAnotherStatement)
+{
+    TOracleQuery cursor;
+    cursor.setSession(session.get());
+    q.SQL << "begin"
+          << "  open :c for select ename from emp where deptno = 10 order by empno;"
+          << "end;";
+    q.DeclareVariable("c", otCursor);
+    q.SetVariable("c", QVariant::fromValue(&cursor));
+    q.Execute();
     QStringList names;
     while (!cursor.Eof()) {
         names << cursor.FieldAsString(0);
