@@ -158,7 +158,31 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceAllCase{"aaa", "a", "b", false, true, false, "aaa", "a not found.", 0},
         ReplaceAllCase{
             "aaa", "a", "b", false, true, true, "bbb", "a replaced with b in 3 place(s).", 3},
-        ReplaceAllCase{"xyz", "q", "b", false, false, true, "xyz", "q not found.", 0}),
+        ReplaceAllCase{"xyz", "q", "b", false, false, true, "xyz", "q not found.", 0},
+        // Overlapping matches: left to right, each starting after the last one.
+        ReplaceAllCase{
+            "aaaa", "aa", "b", false, false, true, "bb", "aa replaced with b in 2 place(s).", 2},
+        ReplaceAllCase{
+            "aaaaa", "aa", "x", false, false, true, "xxa", "aa replaced with x in 2 place(s).", 2},
+        // A replacement holding the search text is never searched again.
+        ReplaceAllCase{"aaaaa",
+                       "aa",
+                       "aaa",
+                       false,
+                       false,
+                       true,
+                       "aaaaaaa",
+                       "aa replaced with aaa in 2 place(s).",
+                       2},
+        ReplaceAllCase{"xAx a",
+                       "a",
+                       "Aa",
+                       false,
+                       false,
+                       true,
+                       "xAax Aa",
+                       "a replaced with Aa in 2 place(s).",
+                       2}),
     [](const auto &c) {
         return testnames::caseName(c.index, c.param.text, c.param.find, c.param.replace);
     });
