@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHashFunctions>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -26,16 +27,49 @@ namespace {
 constexpr int BatchRows = 500;
 const char *const Select = "select id, code, name, amount, created from bench_rows";
 
+// What a reading path saw: the rows, and the sum of one hash per row over all
+// five values (the rows come in no particular order; a value on the wrong row
+// or a wrong name, amount or time changes the row's hash).
 struct Checksum {
-    long long ints = 0;
-    long long textBytes = 0;
-    double amounts = 0;
-    long long days = 0;
+    long long rows = 0;
+    long long ids = 0;
+    quint64 values = 0;
+    void add(int id, int code, const QString &name, qint64 cents, qint64 seconds)
+    {
+        ++rows;
+        ids += id;
+        values += qHashMulti(0, id, code, name, cents, seconds);
+    }
     bool operator==(const Checksum &o) const
     {
-        return ints == o.ints && textBytes == o.textBytes && days == o.days;
+        return rows == o.rows && ids == o.ids && values == o.values;
     }
 };
+
+const QDateTime FirstCreated(QDate(2000, 1, 1), QTime(8, 0), Qt::UTC);
+
+// Row i as fill() writes it.
+QString nameOf(int i)
+{
+    return QStringLiteral("name of row %1").arg(i);
+}
+double amountOf(int i)
+{
+    return (i % 100000) / 100.0;
+}
+QDateTime createdOf(int i)
+{
+    return FirstCreated.addSecs(qint64(i) * 61);
+}
+
+Checksum expected(int rows)
+{
+    Checksum sum;
+    for (int i = 0; i < rows; ++i)
+        sum.add(
+            i, i % 977, nameOf(i), qRound64(amountOf(i) * 100), createdOf(i).toSecsSinceEpoch());
+    return sum;
+}
 
 void fill(TOracleSession &session, int rows)
 {
@@ -50,15 +84,14 @@ void fill(TOracleSession &session, int rows)
     insert.DeclareVariable("amount", otFloat);
     insert.DeclareVariable("created", otDate);
     const int chunk = 5000;
-    const QDateTime start(QDate(2000, 1, 1), QTime(8, 0));
     for (int first = 0; first < rows; first += chunk) {
         QVariantList ids, codes, names, amounts, dates;
         for (int i = first; i < std::min(rows, first + chunk); ++i) {
             ids << i;
             codes << i % 977;
-            names << QStringLiteral("name of row %1").arg(i);
-            amounts << (i % 100000) / 100.0;
-            dates << start.addSecs(qint64(i) * 61);
+            names << nameOf(i);
+            amounts << amountOf(i);
+            dates << createdOf(i);
         }
         insert.SetVariable("id", ids);
         insert.SetVariable("code", codes);
@@ -79,10 +112,11 @@ Checksum viaQuery(TOracleSession &session)
     q.SQL << Select;
     q.Execute();
     while (!q.Eof()) {
-        sum.ints += q.FieldAsInteger(0) + q.FieldAsInteger(1);
-        sum.textBytes += q.FieldAsString(2).size();
-        sum.amounts += q.FieldAsFloat(3);
-        sum.days += q.FieldAsDate(4).date().toJulianDay();
+        sum.add(q.FieldAsInteger(0),
+                q.FieldAsInteger(1),
+                q.FieldAsString(2),
+                qRound64(q.FieldAsFloat(3) * 100),
+                q.FieldAsDate(4).toSecsSinceEpoch());
         q.Next();
     }
     return sum;
@@ -145,12 +179,16 @@ Checksum viaRawOci(const QString &database)
         const int rows = int(total - before);
         before = total;
         for (int r = 0; r < rows; ++r) {
-            sum.ints += id[r] + code[r];
             const char *text = &name[size_t(r) * 31];
-            sum.textBytes += QString::fromUtf8(text, qsizetype(strnlen(text, 31))).size();
-            sum.amounts += amount[r];
             const ub1 *d = &created[size_t(r) * 7];
-            sum.days += QDate(d[0] * 100 + d[1] - 10100, d[2], d[3]).toJulianDay();
+            const QDateTime when(QDate(d[0] * 100 + d[1] - 10100, d[2], d[3]),
+                                 QTime(d[4] - 1, d[5] - 1, d[6] - 1),
+                                 Qt::UTC);
+            sum.add(id[r],
+                    code[r],
+                    QString::fromUtf8(text, qsizetype(strnlen(text, 31))),
+                    qRound64(amount[r] * 100),
+                    when.toSecsSinceEpoch());
         }
         if (status != OCI_SUCCESS || rows < BatchRows)
             break;
@@ -200,9 +238,22 @@ int main(int argc, char **argv)
             query = viaQuery(session);
             queryBest = std::min(queryBest, timer.nsecsElapsed() / 1e9);
         }
-        if (!(raw == query)) {
-            std::fprintf(stderr, "checksums differ: raw %lld/%lld/%lld, query %lld/%lld/%lld\n", raw.ints,
-                         raw.textBytes, raw.days, query.ints, query.textBytes, query.days);
+        // Both paths must read back exactly the values written.
+        const Checksum want = expected(rows);
+        if (!(raw == want) || !(query == want)) {
+            std::fprintf(
+                stderr,
+                "values differ from those written (rows/ids/value hash): expected %lld/%lld/%llx, "
+                "raw %lld/%lld/%llx, query %lld/%lld/%llx\n",
+                want.rows,
+                want.ids,
+                (unsigned long long)want.values,
+                raw.rows,
+                raw.ids,
+                (unsigned long long)raw.values,
+                query.rows,
+                query.ids,
+                (unsigned long long)query.values);
             return 1;
         }
         std::printf("raw OCI:      %.3f s (%.0f rows/s)\n", rawBest, rows / rawBest);

@@ -64,9 +64,25 @@ Row makeRow(int i) {
     r.id = i;
     std::snprintf(r.name, sizeof r.name, "name %d", i);
     r.amount = (i % 100000) / 4.0;
-    r.created = 946684800 + static_cast<int64_t>(i % 86400) * 60;
+    r.created = 946684800 + static_cast<int64_t>(i) * 61;  // every second of the minute
     r.flag[0] = i % 2 ? 'Y' : 'N';
     return r;
+}
+
+// A hash of all five values of a row; results are compared as the sum of
+// their rows' hashes (the order of the rows is not fixed).
+uint64_t rowHash(const Row& r) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    mix(&r.id, sizeof r.id);
+    mix(r.name, std::strlen(r.name) + 1);
+    mix(&r.amount, sizeof r.amount);
+    mix(&r.created, sizeof r.created);
+    mix(r.flag, 1);
+    return h;
 }
 
 void encodeDate(int64_t secs, unsigned char out[7]) {
@@ -86,6 +102,18 @@ void encodeDate(int64_t secs, unsigned char out[7]) {
     out[4] = static_cast<unsigned char>(rem / 3600 + 1);
     out[5] = static_cast<unsigned char>(rem / 60 % 60 + 1);
     out[6] = static_cast<unsigned char>(rem % 60 + 1);
+}
+
+int64_t decodeDate(const unsigned char in[7]) {
+    int64_t y = (in[0] - 100) * 100 + (in[1] - 100);
+    unsigned m = in[2], d = in[3];
+    y -= m <= 2;
+    int64_t era = y / 400;
+    unsigned yoe = static_cast<unsigned>(y - era * 400);
+    unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    int64_t days = era * 146097 + static_cast<int64_t>(doe) - 719468;
+    return days * 86400 + (in[4] - 1) * 3600 + (in[5] - 1) * 60 + (in[6] - 1);
 }
 
 void check(sword rc, const Api& oci, OCIError* err, const char* what) {
@@ -144,7 +172,7 @@ int main(int argc, char** argv) {
     const double rawInsert = seconds(t0);
 
     t0 = std::chrono::steady_clock::now();
-    long long rawChecksum = 0;
+    uint64_t rawChecksum = 0;
     {
         sqlite3_stmt* sel = nullptr;
         sqlite3_prepare_v2(raw, "SELECT id, name, amount, created, flag FROM t", -1, &sel, nullptr);
@@ -158,11 +186,11 @@ int main(int argc, char** argv) {
             r.created = sqlite3_column_int64(sel, 3);
             std::memcpy(r.flag, sqlite3_column_text(sel, 4), 2);
             if (++n == kFetchBatch) {
-                for (const Row& x : batch) rawChecksum += x.id;
+                for (const Row& x : batch) rawChecksum += rowHash(x);
                 n = 0;
             }
         }
-        for (int k = 0; k < n; ++k) rawChecksum += batch[k].id;
+        for (int k = 0; k < n; ++k) rawChecksum += rowHash(batch[k]);
         sqlite3_finalize(sel);
     }
     const double rawFetch = seconds(t0);
@@ -225,7 +253,8 @@ int main(int argc, char** argv) {
     const double ociInsert = seconds(t0);
 
     t0 = std::chrono::steady_clock::now();
-    long long ociChecksum = 0;
+    uint64_t ociChecksum = 0;
+    long long nulls = 0;
     long long fetched = 0;
     {
         OCIStmt* st = nullptr;
@@ -254,7 +283,17 @@ int main(int argc, char** argv) {
             check(rc, oci, err, "fetch");
             ub4 total = 0;
             oci.OCIAttrGet(st, OCI_HTYPE_STMT, &total, nullptr, OCI_ATTR_ROW_COUNT, err);
-            for (long long k = 0; k < total - fetched; ++k) ociChecksum += ids[static_cast<size_t>(k)];
+            for (long long k = 0; k < total - fetched; ++k) {
+                const size_t i = static_cast<size_t>(k);
+                Row r{};
+                r.id = ids[i];
+                std::memcpy(r.name, &names[i * 31], 31);
+                r.amount = amounts[i];
+                r.created = decodeDate(&dates[i * 7]);
+                r.flag[0] = flags[i * 2];
+                for (int c = 0; c < 5; ++c) nulls += ind[c * kFetchBatch + i] != 0;
+                ociChecksum += rowHash(r);
+            }
             fetched = total;
             if (rc == OCI_NO_DATA) break;
         }
@@ -266,8 +305,13 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 
-    if (fetched != rows || ociChecksum != rawChecksum) {
-        std::fprintf(stderr, "mismatch: fetched %lld of %d rows\n", fetched, rows);
+    // Both must read back exactly the values written, row by row.
+    uint64_t expected = 0;
+    for (int i = 0; i < rows; ++i) expected += rowHash(makeRow(i));
+    if (fetched != rows || nulls != 0 || ociChecksum != expected || rawChecksum != expected) {
+        std::fprintf(stderr, "mismatch: fetched %lld of %d rows, %lld NULLs, values %s (OCI) and %s (raw SQLite)\n",
+                     fetched, rows, nulls, ociChecksum == expected ? "as written" : "differ",
+                     rawChecksum == expected ? "as written" : "differ");
         return 1;
     }
     std::printf("rows: %d, five columns (integer, text, number, date, char)%s\n", rows,
