@@ -3,6 +3,7 @@
 // the switch to the ALL_ views, the start-up window and the spreadsheet
 // export of a query.
 #include "shellfixture.h"
+#include "workbookreader.h"
 
 #include "shell/radiogroup.h"
 #include "shell/tdatasel.h"
@@ -219,17 +220,49 @@ TEST_F(Startup, QueryExportToASpreadsheet)
     };
     TOracleQuery query;
     query.setSession(shell.prfs->OracleSession1);
-    query.SQL = QStringList{QStringLiteral("select empno, ename from emp order by empno")};
+    query.SQL = QStringList{
+        QStringLiteral("select empno, ename, sal, hiredate, comm from emp order by empno")};
     query.Execute();
     EXPECT_TRUE(shell.mf->ExportQueryToSpreadsheet(QStringLiteral("EMP"), query));
     ASSERT_EQ(openedFiles.size(), 1);
     EXPECT_TRUE(openedFiles[0].endsWith(QLatin1String(".xlsx")));
-    QProcess unzip;
-    unzip.start(QStringLiteral(ORVIX_UNZIP), {QStringLiteral("-p"), openedFiles[0], QStringLiteral("xl/sharedStrings.xml")});
-    unzip.waitForFinished();
-    const QByteArray strings = unzip.readAllStandardOutput();
-    EXPECT_TRUE(strings.contains("EMPNO"));
-    EXPECT_TRUE(strings.contains("SMITH"));
+    // Every cell of the sheet: the header, then each row's values (dates as
+    // days of the spreadsheet calendar, a NULL as no cell at all).
+    const workbooktest::Workbook wb = workbooktest::readWorkbook(openedFiles[0]);
+    const QStringList expected{
+        "EMPNO|ENAME|SAL|HIREDATE|COMM",
+        "7369|SMITH|800|29572|",
+        "7499|ALLEN|1600|29637|300",
+        "7521|WARD|1250|29639|500",
+        "7566|JONES|2975|29678|",
+        "7654|MARTIN|1250|29857|1400",
+        "7698|BLAKE|2850|29707|",
+        "7782|CLARK|2450|29746|",
+        "7788|SCOTT|3000|31886|",
+        "7839|KING|5000|29907|",
+        "7844|TURNER|1500|29837|0",
+        "7876|ADAMS|1100|31920|",
+        "7900|JAMES|950|29923|",
+        "7902|FORD|3000|29923|",
+        "7934|MILLER|1300|29974|",
+    };
+    QStringList sheet;
+    for (auto row = wb.rows.cbegin(); row != wb.rows.cend(); ++row) {
+        QStringList cells;
+        for (const char *col : {"A", "B", "C", "D", "E"})
+            cells << wb.text(row.key(), col);
+        sheet << cells.join(QLatin1Char('|'));
+        EXPECT_EQ(row.value().size(), cells.size() - cells.count(QString())) << row.key();
+        // Numbers and dates are number cells, names shared strings.
+        for (auto cell = row.value().cbegin(); cell != row.value().cend(); ++cell) {
+            const bool text = row.key() == 1 || cell.key() == QLatin1String("B");
+            EXPECT_EQ(cell.value().type, text ? QStringLiteral("s") : QString())
+                << row.key() << cell.key().toStdString();
+        }
+    }
+    EXPECT_EQ(sheet, expected);
+    EXPECT_EQ(wb.rows.firstKey(), 1);
+    EXPECT_EQ(wb.rows.lastKey(), 15);
     QFile::remove(openedFiles[0]);
 
     openWorks = false;
