@@ -43,6 +43,12 @@ const char* const kAppSetup[] = {
     "GRANT SELECT, UPDATE ON dept2 TO scott WITH GRANT OPTION",
     "GRANT SELECT ON dept2_v TO PUBLIC",
     "GRANT SELECT ON emp2 TO app_reader",
+    "CREATE TABLE sales (id NUMBER(6), sold DATE) PARTITION BY RANGE (sold) "
+    "(PARTITION p1999 VALUES LESS THAN (TO_DATE('2000-01-01', 'YYYY-MM-DD')), "
+    "PARTITION pmax VALUES LESS THAN (MAXVALUE))",
+    "CREATE TYPE point_t AS OBJECT (x NUMBER, y NUMBER)",
+    "CREATE TABLE points OF point_t",
+    "CREATE TABLE lookups (code VARCHAR2(5)) CACHE",
 };
 
 const char* const kSystemAfter[] = {

@@ -193,8 +193,8 @@ TEST(ToolQueries, SchemaBrowserReports) {
          "where  tablespace_name = 'USERS'\ngroup by owner, segment_type\nOrder by owner, segment_type",
          "OWNER, Object Type, Number of Objects, Total Size in MB", 2},
         {"report: cached tables of a user",
-         "select   *\nfrom     Sys.DBA_TABLES\nwhere    owner = 'APP'\nand      rtrim(ltrim(cache)) = 'Y'", nullptr,
-         0},
+         "select   *\nfrom     Sys.DBA_TABLES\nwhere    owner = 'APP'\nand      rtrim(ltrim(cache)) = 'Y'",
+         kDbaTablesCols, 1},
         {"report: invalid objects of a user",
          "select   *\nfrom     Sys.DBA_OBJECTS\nwhere    owner = 'APP'\nand      status = 'INVALID'",
          "OWNER, OBJECT_NAME, SUBOBJECT_NAME, OBJECT_ID, DATA_OBJECT_ID, OBJECT_TYPE, CREATED, LAST_DDL_TIME, "
@@ -282,8 +282,8 @@ TEST(ToolQueries, SchemaBrowserReports) {
          "from   sys.DBA_ROLE_PRIVS\nwhere  grantee = 'SCOTT'",
          nullptr, 2},
         {"report: default roles of a user",
-         "select GRANTED_ROLE from sys.dba_role_privs\nwhere grantee = 'APP'\nAND DEFAULT_ROLE = 'YES'",
-         "GRANTED_ROLE", 2},
+         "select GRANTED_ROLE from sys.dba_role_privs\nwhere grantee = 'APP'\nAND DEFAULT_ROLE = 'YES'", "GRANTED_ROLE",
+         2},
         {"report: max column sizes of a table",
          "Select Max(length(DEPTNO)) DEPTNO, Max(length(DNAME)) DNAME, Max(length(BUDGET)) BUDGET,\n"
          "       Max(length(LOC)) LOC\nFrom APP.DEPT2",

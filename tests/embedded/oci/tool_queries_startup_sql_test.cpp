@@ -159,19 +159,32 @@ TEST(ToolQueries, TableDdl) {
          "Select segment_type, segment_name,\nsum(bytes) as new_initial\nFrom sys.dba_extents\n"
          "Where owner= 'APP'\n\nand segment_type = 'INDEX'\nGROUP BY segment_type, segment_name",
          "SEGMENT_TYPE,SEGMENT_NAME,NEW_INITIAL", 3},
-        {"partitioned table", "Select *\nFrom sys.dba_part_tables\nwhere owner ='APP'\nand table_name ='DEPT2'",
-         nullptr, 0},
+        {"partitioned table", "Select *\nFrom sys.dba_part_tables\nwhere owner ='APP'\nand table_name ='SALES'",
+         "OWNER,TABLE_NAME,PARTITIONING_TYPE,SUBPARTITIONING_TYPE,PARTITION_COUNT,DEF_SUBPARTITION_COUNT,"
+         "PARTITIONING_KEY_COUNT,SUBPARTITIONING_KEY_COUNT,DEF_TABLESPACE_NAME,DEF_PCT_FREE,DEF_PCT_USED,DEF_INI_TRANS,"
+         "DEF_MAX_TRANS,DEF_INITIAL_EXTENT,DEF_NEXT_EXTENT,DEF_MIN_EXTENTS,DEF_MAX_EXTENTS,DEF_PCT_INCREASE,"
+         "DEF_FREELISTS,DEF_FREELIST_GROUPS,DEF_LOGGING,DEF_BUFFER_POOL",
+         1},
         {"table partitions",
-         "select *\nfrom sys.dba_tab_partitions\nwhere table_owner ='APP'\nand table_name ='DEPT2'\n"
+         "select *\nfrom sys.dba_tab_partitions\nwhere table_owner ='APP'\nand table_name ='SALES'\n"
          "order by partition_position",
-         nullptr, 0},
+         "TABLE_OWNER,TABLE_NAME,COMPOSITE,PARTITION_NAME,SUBPARTITION_COUNT,HIGH_VALUE,HIGH_VALUE_LENGTH,"
+         "PARTITION_POSITION,TABLESPACE_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,INITIAL_EXTENT,NEXT_EXTENT,"
+         "MIN_EXTENT,MAX_EXTENT,PCT_INCREASE,FREELISTS,FREELIST_GROUPS,LOGGING,NUM_ROWS,BLOCKS,EMPTY_BLOCKS,AVG_SPACE,"
+         "CHAIN_CNT,AVG_ROW_LEN,SAMPLE_SIZE,LAST_ANALYZED,BUFFER_POOL,GLOBAL_STATS,USER_STATS",
+         2},
         {"partition key columns",
-         "Select * \nFrom SYS.DBA_PART_KEY_COLUMNS\nwhere owner ='APP'\nand name ='DEPT2'\norder by column_position",
-         nullptr, 0},
-        {"object table", "Select * from sys.DBA_OBJECT_TABLES\nWhere owner = 'APP'\nand table_name ='DEPT2'", nullptr,
-         0},
+         "Select * \nFrom SYS.DBA_PART_KEY_COLUMNS\nwhere owner ='APP'\nand name ='SALES'\norder by column_position",
+         "OWNER,NAME,OBJECT_TYPE,COLUMN_NAME,COLUMN_POSITION", 1},
+        {"object table", "Select * from sys.DBA_OBJECT_TABLES\nWhere owner = 'APP'\nand table_name ='POINTS'",
+         "OWNER,TABLE_NAME,TABLESPACE_NAME,CLUSTER_NAME,IOT_NAME,PCT_FREE,PCT_USED,INI_TRANS,MAX_TRANS,INITIAL_EXTENT,"
+         "NEXT_EXTENT,MIN_EXTENTS,MAX_EXTENTS,PCT_INCREASE,FREELISTS,FREELIST_GROUPS,LOGGING,BACKED_UP,NUM_ROWS,BLOCKS,"
+         "EMPTY_BLOCKS,AVG_SPACE,CHAIN_CNT,AVG_ROW_LEN,AVG_SPACE_FREELIST_BLOCKS,NUM_FREELIST_BLOCKS,DEGREE,INSTANCES,"
+         "CACHE,TABLE_LOCK,SAMPLE_SIZE,LAST_ANALYZED,PARTITIONED,IOT_TYPE,OBJECT_ID_TYPE,TABLE_TYPE_OWNER,TABLE_TYPE,"
+         "TEMPORARY,SECONDARY,NESTED,BUFFER_POOL,ROW_MOVEMENT,GLOBAL_STATS,USER_STATS,DURATION,SKIP_CORRUPT,MONITORING",
+         1},
         {"overflow segment of an index-organized table",
-         "Select * from sys.DBA_tables\nWhere owner = 'APP'\nand iot_name ='CODES'", nullptr, 0},
+         "Select * from sys.DBA_tables\nWhere owner = 'APP'\nand iot_name ='CODES'", kDbaTablesCols, 0},
         {"primary key of an index-organized table",
          "Select * from sys.DBA_constraints\nWhere owner = 'APP'\nand table_name ='CODES'\n"
          "and constraint_type = 'P'",
@@ -435,12 +448,12 @@ TEST(ToolQueries, DescribeWindow) {
          "SELECT DECODE(A.ARGUMENT_NAME, NULL, 'Returned Value', A.ARGUMENT_NAME),\n"
          "A.DATA_TYPE, A.IN_OUT, A.DEFAULT_VALUE\nFROM SYS.ALL_ARGUMENTS A\nWHERE A.OWNER = 'APP'\n"
          "AND A.OBJECT_NAME = 'RAISE_SAL'\nORDER BY  A.POSITION",
-         nullptr, 0},
+         "DECODE(A.ARGUMENT_NAME,NULL,'R,DATA_TYPE,IN_OUT,DEFAULT_VALUE", 0},
         {"arguments of a package",
          "SELECT DECODE(A.ARGUMENT_NAME, NULL, 'Returned Value', A.ARGUMENT_NAME),\n"
          "A.DATA_TYPE, A.IN_OUT, A.DEFAULT_VALUE, A.Object_name\nfrom sys.all_arguments a\nwhere owner = 'APP'\n"
          "and package_name = 'EMP_API'\norder by  object_name, position",
-         nullptr, 0},
+         "DECODE(A.ARGUMENT_NAME,NULL,'R,DATA_TYPE,IN_OUT,DEFAULT_VALUE,OBJECT_NAME", 0},
         {"status of stored code",
          "Select Status\nFrom Sys.DBA_OBJECTS\nWHERE OWNER = 'APP'\nAND OBJECT_NAME  = 'DEPT2_V'\n"
          "AND OBJECT_TYPE = 'VIEW'",
@@ -718,7 +731,8 @@ TEST(ToolQueries, AllViewsWithoutDbaRights) {
          "order by column_id",
          0},
         {"APP", "tables and views of the own schema",
-         "select object_name \nFrom Sys.ALL_objects\nwhere owner ='APP'\nand object_type in ('TABLE', 'VIEW')", 4},
+         "select object_name \nFrom Sys.ALL_objects\nwhere owner ='APP'\nand object_type in ('TABLE', 'VIEW')",
+         7},  // CODES, DEPT2, EMP2, LOOKUPS, POINTS, SALES and DEPT2_V
         {"APP", "table row", "Select * from SYS.ALL_TABLES\nWhere owner ='APP'\nand table_name ='DEPT2'", 1},
         {"APP", "comments",
          "select '(TABLE)' COLUMN_NAME, comments\nfrom sys.ALL_tab_comments\nwhere table_name ='DEPT2'\n"

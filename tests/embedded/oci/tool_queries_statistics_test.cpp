@@ -157,18 +157,18 @@ TEST(ToolQueries, StatisticsWindowVariousStatistics) {
          "select h.pid \"Process ID\", n.name \"Latch Name\", round(100 * l.misses / l.gets, 2) \"***** Wait Ratio "
          "*****\"\nfrom   sys.v_$latchholder h, sys.v_$latchname n, sys.v_$latch l\nwhere  h.laddr = l.addr\nand    "
          "l.latch# = n.latch#",
-         nullptr, 0},
+         "Process ID,Latch Name,***** Wait Ratio *****", 0},
         {"latch wait ratios with process",
          "select p.pid \"Process ID\", n.name \"Latch Name\", round(100 * l.misses / l.gets, 2) \"***** Wait Ratio "
          "*****\"\nfrom   sys.v_$process p, sys.v_$latchname n, sys.v_$latch l\nwhere  p.latchwait is not null\nand "
          "   p.latchwait = rawtohex(l.addr)\nand    l.latch# = n.latch#",
-         nullptr, 0},
+         "Process ID,Latch Name,***** Wait Ratio *****", 0},
         {"next extent failure",
          "select s.tablespace_name \"Tablespace\", s.segment_name \"Object\", s.extents, s.next_extent \"next\", "
          "f.available_bytes\nfrom   sys.dba_segments s, (select tablespace_name, max(bytes) available_bytes from "
          "sys.dba_free_space group by tablespace_name) f\nwhere  s.tablespace_name = f.tablespace_name\nand    "
          "s.next_extent > f.available_bytes\norder by 1, 2",
-         nullptr, 0},
+         "Tablespace,Object,EXTENTS,next,AVAILABLE_BYTES", 0},
         {"objects almost out of extents",
          "select owner, segment_name, segment_type, tablespace_name, max_extents, extents total_extents\nfrom   "
          "sys.dba_segments\nwhere  segment_type <> 'CACHE'\nand    extents >= max_extents - 5",
@@ -196,6 +196,13 @@ TEST(ToolQueries, StatisticsWindowCachesLocksAndObjects) {
         "Select *\nfrom SYS.V_$DB_OBJECT_CACHE\nWhere sharable_mem > -1\nand loads > -1\nand executions > -1\nand "
         "locks > -1\nand pins > -1\nand kept like '%'\n";
     const char* const lcacheCols = "OWNER,NAME,DB_LINK,NAMESPACE,TYPE,SHARABLE_MEM,LOADS,EXECUTIONS,LOCKS,PINS,KEPT";
+    // A session of APP holds a row lock on EMP2 while the lock pages are read.
+    Connection holder;
+    ASSERT_EQ(holder.logon("APP", "APP"), OCI_SUCCESS) << holder.errorText();
+    holder.ok("update emp2 set sal = sal where empno = 7839");
+    const char* const kLockCols =
+        "SESSION_ID,DBUSER,LOCK_TYPE,MODE_HELD,MODE_REQUESTED,LOCK_ID1,BLOCKING_OTHERS,LOCK_ID2,USER#,STATUS,"
+        "SCHEMANAME,OSUSER,MACHINE,PROGRAM,TYPE,LOGON_TIME,SERIAL#,PADDR,SQL_HASH_VALUE";
     const std::string locks =
         "select L.session_id, L.DBUser, L.lock_type, L.mode_held, L.mode_requested, L.lock_id1, "
         "L.blocking_others, L.lock_id2, S.User#, S.status, S.schemaname, S.osuser, S.machine, S.Program, S.type, "
@@ -219,14 +226,16 @@ TEST(ToolQueries, StatisticsWindowCachesLocksAndObjects) {
         {"library cache, all owners", lcache + "order by 1", lcacheCols, 1},
         {"library cache, one owner", lcache + "and owner = 'SYS'\norder by 1", lcacheCols, 1},
         {"library cache, statements", lcache + "and owner is null\norder by 1", lcacheCols, 1},
-        {"locks", locks + "And S.type <> 'BACKGROUND'", nullptr, 0},
+        // APP's session holds its transaction's TX lock and a TM lock on EMP2 (see above).
+        {"locks", locks + "And S.type <> 'BACKGROUND'", kLockCols, 2},
         {"locks on common objects",
-         locks + "    and   L.lock_id1 in\n    (select id1 from sys.v_$lock group by id1 having count(*)>1)", nullptr, 0},
-        {"blocking locks", locks + "and L.Block = 1", nullptr, 0},
+         locks + "    and   L.lock_id1 in\n    (select id1 from sys.v_$lock group by id1 having count(*)>1)", kLockCols,
+         0},
+        {"blocking locks", locks + "and L.Block = 1", kLockCols, 0},
         {"background process of a lock's session",
          "select name, description from sys.v_$bgprocess\nwhere  paddr = '" + paddr + "'", "NAME,DESCRIPTION", 0},
-        {"rollback segment of a transaction lock", "select name from v$rollname where usn = trunc(131073/65536)", "NAME",
-         1},
+        {"rollback segment of a transaction lock", "select name from v$rollname where usn = trunc(131073/65536)",
+         "NAME", 1},
         {"object of a DML lock",
          "select owner, object_name, object_type\nfrom   sys.dba_objects\nwhere  object_id = " + emp2,
          "OWNER,OBJECT_NAME,OBJECT_TYPE", 1},
@@ -235,7 +244,8 @@ TEST(ToolQueries, StatisticsWindowCachesLocksAndObjects) {
         {"objects in use", std::string(accessHead) + "And A.OWNER <> 'SYS'\nAnd  A.TYPE <> 'CURSOR'\nOrder by 1,2,3",
          "OWNER,OBJECT,TYPE,SID,USERNAME,PROGRAM,TERMINAL", 0},
         {"objects in use by owner, type and user",
-         std::string(accessHead) + "And A.OWNER = 'SYS'\nAnd A.TYPE = 'VIEW'\nAnd S.USERNAME = 'SYSTEM'\nOrder by 1,2,3",
+         std::string(accessHead) +
+             "And A.OWNER = 'SYS'\nAnd A.TYPE = 'VIEW'\nAnd S.USERNAME = 'SYSTEM'\nOrder by 1,2,3",
          "OWNER,OBJECT,TYPE,SID,USERNAME,PROGRAM,TERMINAL", 1},
         {"system parameters",
          "Select Name, Value, isdefault, isses_modifiable, issys_modifiable, ismodified, isadjusted, description\n"
@@ -321,27 +331,29 @@ TEST(ToolQueries, StatisticsWindowStorageAndRedo) {
          nullptr, 3},
         {"segments of a tablespace",
          "Select owner segment_owner, Segment_name, Block_ID, File_id, Blocks, segment_type\nfrom sys.DBA_Extents\n"
-         "where tablespace_name ='USERS'\nand file_id =" + relfile + "\nunion\nSelect null, 'Free Space', Block_ID, "
-         "File_id, Blocks, null\nfrom sys.DBA_FREE_SPACE\nwhere tablespace_name ='USERS'\nand file_id =" + relfile +
-             "\norder by 3, 2",
+         "where tablespace_name ='USERS'\nand file_id =" +
+             relfile +
+             "\nunion\nSelect null, 'Free Space', Block_ID, "
+             "File_id, Blocks, null\nfrom sys.DBA_FREE_SPACE\nwhere tablespace_name ='USERS'\nand file_id =" +
+             relfile + "\norder by 3, 2",
          "SEGMENT_OWNER,SEGMENT_NAME,BLOCK_ID,FILE_ID,BLOCKS,SEGMENT_TYPE", 1},
         {"redo log activity, current day",
          "select to_char(first_time, 'YYYY-MM-DD (Day)') \"Transaction Period\", sum(next_change# - first_change#) "
          "\"Number of Changes\", round(sum(next_change# - first_change#) / 1000, 3) \"Thousands of Changes\", "
          "round(sum(next_change# - first_change#) / 1000000, 3) \"Millions of Changes\"\nFROM v$log_history\nwhere "
          "first_time >= trunc(sysdate)\ngroup by to_char(first_time, 'YYYY-MM-DD (Day)')\norder by 1",
-         nullptr, 0},
+         "Transaction Period,Number of Changes,Thousands of Changes,Millions of Changes", 0},
         {"redo log activity, last week by hour",
          "select to_char(first_time, 'YYYY-MM-DD, \"Hour\" HH24') \"Transaction Period\", sum(next_change# - "
          "first_change#) \"Number of Changes\"\nFROM v$log_history\nWhere first_time >= sysdate - 7\ngroup by "
          "to_char(first_time, 'YYYY-MM-DD, \"Hour\" HH24')\norder by 1",
-         nullptr, 0},
+         "Transaction Period,Number of Changes", 0},
         {"redo log activity, dates",
          "select to_char(first_time, 'YYYY-MM') \"Transaction Period\", sum(next_change# - first_change#) \"Number "
          "of Changes\"\nFROM v$log_history\nWhere first_time between to_date('01/01/2000 00:00:00', 'MM/DD/YYYY "
          "HH24:MI:SS') and to_date('12/31/2030 23:59:59', 'MM/DD/YYYY HH24:MI:SS')\ngroup by to_char(first_time, "
          "'YYYY-MM')\norder by 1",
-         nullptr, 0},
+         "Transaction Period,Number of Changes", 0},
     });
 }
 
@@ -373,7 +385,8 @@ TEST(ToolQueries, StructureAnalysisPages) {
         {"tables of an owner",
          "select Table_name, Num_rows, Blocks, Empty_blocks, avg_space, chain_cnt, avg_row_len, NUM_FREELIST_BLOCKS, "
          "LAST_ANALYZED\nfrom sys.DBA_tables\nwhere owner = 'APP'\nand table_name like '%'",
-         "TABLE_NAME,NUM_ROWS,BLOCKS,EMPTY_BLOCKS,AVG_SPACE,CHAIN_CNT,AVG_ROW_LEN,NUM_FREELIST_BLOCKS,LAST_ANALYZED", 3},
+         "TABLE_NAME,NUM_ROWS,BLOCKS,EMPTY_BLOCKS,AVG_SPACE,CHAIN_CNT,AVG_ROW_LEN,NUM_FREELIST_BLOCKS,LAST_ANALYZED",
+         3},
         {"indexes of an owner",
          "SELECT TABLE_NAME, INDEX_NAME, UNIQUENESS, BLEVEL, LEAF_BLOCKS, DISTINCT_KEYS, AVG_LEAF_BLOCKS_PER_KEY, "
          "AVG_DATA_BLOCKS_PER_KEY, CLUSTERING_FACTOR, NUM_ROWS, SAMPLE_SIZE, LAST_ANALYZED\nFROM sys.DBA_INDEXES\n"
@@ -407,8 +420,8 @@ TEST(ToolQueries, StructureAnalysisPages) {
         {"indexes to validate", "Select Index_name\nfrom all_indexes\nwhere owner = 'APP'\norder by index_name",
          "INDEX_NAME", 5},
         {"indexes for the usage count",
-         "Select    Index_name\nfrom      sys.dba_indexes\nWhere     owner = 'APP'\norder by  index_name",
-         "INDEX_NAME", 5},
+         "Select    Index_name\nfrom      sys.dba_indexes\nWhere     owner = 'APP'\norder by  index_name", "INDEX_NAME",
+         5},
         {"table of an index", "select distinct table_name\nfrom   sys.dba_indexes\nwhere  index_name = 'PK_EMP2'",
          "TABLE_NAME", 1},
         {"tables to track", "Select Table_name from SYS.DBA_TABLES where owner = 'APP' Order by 1", "TABLE_NAME", 3},
@@ -424,7 +437,7 @@ TEST(ToolQueries, StructureAnalysisPages) {
         {"mined redo",
          "Select scn, timestamp, log_id, seg_owner, seg_name, session#, user_name, operation, sql_redo, sql_undo\n"
          "From SYS.V_$LOGMNR_CONTENTS\nOrder by 1",
-         nullptr, 0},
+         "SCN,TIMESTAMP,LOG_ID,SEG_OWNER,SEG_NAME,SESSION#,USER_NAME,OPERATION,SQL_REDO,SQL_UNDO", 0},
     });
 }
 
