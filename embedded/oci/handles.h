@@ -159,7 +159,7 @@ struct Stmt : HandleBase {
     bool queryOpen = false;
     bool eof = true;
     uint64_t rowCount = 0;
-    int functionCode = 0;
+    FunctionCode functionCode = kFnNone;
     std::string lastRowid;
     bool wantRowid = false;
     ub4 prefetchRows = 1, prefetchMemory = 0;

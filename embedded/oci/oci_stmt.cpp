@@ -292,7 +292,7 @@ ORVIX_EXPORT sword OCIStmtPrepare(OCIStmt* stmtp, OCIError* errhp, const OraText
         st->queryOpen = false;
         st->eof = true;
         st->rowCount = 0;
-        st->functionCode = 0;
+        st->functionCode = kFnNone;
         st->lastRowid.clear();
         st->parseErrorOffset = 0;
         // Rows locked by SELECT ... FOR UPDATE are named by the ROWID

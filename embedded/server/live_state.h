@@ -28,6 +28,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "orvixdb/function_code.h"
+
 namespace orvixdb::server {
 
 // The statistics the instance keeps, in V$STATNAME order.
@@ -267,7 +269,7 @@ int64_t monotonicNow();
 // The client program's name, as the operating system knows the process.
 std::string processName();
 // AUDIT_ACTIONS code (V$SESSION.COMMAND, V$SQL.COMMAND_TYPE) for an OCI SQL
-// function code.
+// function code; 0 for codes without one.
 int commandTypeOf(int functionCode);
 
 }  // namespace orvixdb::server

@@ -52,7 +52,8 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
         p.accept("WORK");
         if (p.accept("COMMENT")) { if (p.peek().kind == Tok::String) p.next(); }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, 54, binds, [&s](std::vector<Value>&) { s.commit(); });
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnCommit, binds,
+                                                 [&s](std::vector<Value>&) { s.commit(); });
     }
     if (t.is("ROLLBACK")) {
         p.accept("WORK");
@@ -60,23 +61,24 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
             p.accept("SAVEPOINT");
             std::string name = p.identifier(911);
             p.expectEnd();
-            return std::make_unique<ActionStatement>(kStmtUnknown, 55, binds,
+            return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds,
                                                      [&s, name](std::vector<Value>&) { s.rollbackToSavepoint(name); });
         }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, 55, binds, [&s](std::vector<Value>&) { s.rollback(); });
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds,
+                                                 [&s](std::vector<Value>&) { s.rollback(); });
     }
     if (t.is("SAVEPOINT")) {
         std::string name = p.identifier(911);
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, 56, binds,
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnSavepoint, binds,
                                                  [&s, name](std::vector<Value>&) { s.savepoint(name); });
     }
     // SET TRANSACTION READ ONLY | READ WRITE | USE ROLLBACK SEGMENT x | ISOLATION LEVEL ...
     p.expect("TRANSACTION", 900);
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtUnknown, 33, binds, [](std::vector<Value>&) {});
+    return std::make_unique<ActionStatement>(kStmtUnknown, kFnSetTransaction, binds, [](std::vector<Value>&) {});
 }
 
 // LOCK TABLE t [, t] IN mode MODE [NOWAIT]: the session takes the
@@ -99,7 +101,7 @@ std::unique_ptr<Statement> compileLockTable(SessionContext& s, Parser& p, const 
         auto obj = r.lookupObject(name, pos);
         if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
     }
-    return std::make_unique<ActionStatement>(kStmtUnknown, 35, binds,
+    return std::make_unique<ActionStatement>(kStmtUnknown, kFnLockTable, binds,
                                              [&s, nowait](std::vector<Value>&) { s.beginWrite(nowait); });
 }
 
@@ -124,16 +126,17 @@ std::unique_ptr<Statement> compileAlterSession(SessionContext& s, Parser& p, con
             }
         }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtAlter, 52, binds, [&s, schema, setSchema](std::vector<Value>&) {
-            if (!setSchema) return;
-            if (!cat::userIdByName(s.db(), schema)) throw oraError(1435);
-            s.setCurrentSchema(schema);
-        });
+        return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterSession, binds,
+                                                 [&s, schema, setSchema](std::vector<Value>&) {
+                                                     if (!setSchema) return;
+                                                     if (!cat::userIdByName(s.db(), schema)) throw oraError(1435);
+                                                     s.setCurrentSchema(schema);
+                                                 });
     }
     // ALTER SESSION ENABLE/DISABLE ..., CLOSE DATABASE LINK ...: accepted.
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtAlter, 52, binds, [](std::vector<Value>&) {});
+    return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterSession, binds, [](std::vector<Value>&) {});
 }
 
 }  // namespace
@@ -276,7 +279,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         plan.sql = std::move(sql);
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
-        auto d = std::make_unique<DmlStatement>(s, kStmtInsert, 3, binds, std::move(plan));
+        auto d = std::make_unique<DmlStatement>(s, kStmtInsert, kFnInsert, binds, std::move(plan));
         d->setObjects(r.referencedObjects());
         return d;
     }
@@ -329,7 +332,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         plan.multiRow = true;
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
-        auto d = std::make_unique<DmlStatement>(s, kStmtUpdate, 5, binds, std::move(plan));
+        auto d = std::make_unique<DmlStatement>(s, kStmtUpdate, kFnUpdate, binds, std::move(plan));
         d->setObjects(r.referencedObjects());
         return d;
     }
@@ -353,7 +356,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     plan.multiRow = true;
     plan.rownumSlots = r.rownumSlots();
     plan.temporaryTables = r.temporaryTables();
-    auto d = std::make_unique<DmlStatement>(s, kStmtDelete, 9, binds, std::move(plan));
+    auto d = std::make_unique<DmlStatement>(s, kStmtDelete, kFnDelete, binds, std::move(plan));
     d->setObjects(r.referencedObjects());
     return d;
 }

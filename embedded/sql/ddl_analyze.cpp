@@ -226,61 +226,64 @@ std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const st
     // FOR TABLE / FOR ALL [INDEXED] COLUMNS [SIZE n] / FOR ALL INDEXES, CASCADE ...
     while (!p.atEnd() && !p.peek().isOp(";")) p.next();
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtUnknown, index ? 63 : 62, binds,
-                                             [&s, name, pos, index, mode, sample, validate](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            int64_t tableObjn = 0, indexObjn = 0;
-            std::string indexName;
-            if (index) {
-                std::string owner = name.size() > 1 ? name[0] : s.currentSchema();
-                auto ownerId = cat::userIdByName(db, owner);
-                auto idx = ownerId ? cat::findIndex(db, *ownerId, name.back()) : std::nullopt;
-                if (!idx) throw oraErrorAt(pos, 1418);
-                requireOwnerOr(s, idx->ownerId, "ANALYZE ANY", pos);
-                indexObjn = idx->objn;
-                indexName = idx->name;
-                SqlStmt b(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
-                b.bind(1, indexObjn);
-                if (b.step()) tableObjn = b.i64(0);
-            } else {
-                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-                auto obj = r.lookupObject(name, pos);
-                if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
-                requireOwnerOr(s, obj.ownerId, "ANALYZE ANY", pos);
-                tableObjn = obj.objn;
-            }
-            if (mode == Mode::Validate) {
-                if (index && validate) {
-                    auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
-                    validateIndex(s, table, indexObjn, indexName);
+    return std::make_unique<ActionStatement>(
+        kStmtUnknown, index ? kFnAnalyzeIndex : kFnAnalyzeTable, binds,
+        [&s, name, pos, index, mode, sample, validate](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                int64_t tableObjn = 0, indexObjn = 0;
+                std::string indexName;
+                if (index) {
+                    std::string owner = name.size() > 1 ? name[0] : s.currentSchema();
+                    auto ownerId = cat::userIdByName(db, owner);
+                    auto idx = ownerId ? cat::findIndex(db, *ownerId, name.back()) : std::nullopt;
+                    if (!idx) throw oraErrorAt(pos, 1418);
+                    requireOwnerOr(s, idx->ownerId, "ANALYZE ANY", pos);
+                    indexObjn = idx->objn;
+                    indexName = idx->name;
+                    SqlStmt b(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
+                    b.bind(1, indexObjn);
+                    if (b.step()) tableObjn = b.i64(0);
+                } else {
+                    Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                    auto obj = r.lookupObject(name, pos);
+                    if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
+                    requireOwnerOr(s, obj.ownerId, "ANALYZE ANY", pos);
+                    tableObjn = obj.objn;
                 }
-                return;
-            }
-            auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
-            if (mode == Mode::Delete) {
-                if (index) cat::clearIndexStatistics(db, indexObjn);
-                else cat::clearTableStatistics(db, tableObjn);
-                return;
-            }
-            measureTableSpace(db, tableObjn, true);
-            int64_t rows = scalar(db, "SELECT COUNT(*) FROM " + sqlIdent(table.sqlName));
-            int64_t n = sample < -1 ? std::max<int64_t>(1, rows * (-sample) / 100000) : sample;
-            if (n >= rows) n = -1;  // a sample as large as the table is the table
-            int64_t now = cat::nowSeconds();
-            if (index) {
-                analyzeIndex(db, table, indexObjn, n, now);
-                return;
-            }
-            // ANALYZE TABLE also gathers the statistics of the table's indexes.
-            analyzeTable(db, table, n, now);
-            SqlStmt ix(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
-            ix.bind(1, tableObjn);
-            std::vector<int64_t> indexes;
-            while (ix.step()) indexes.push_back(ix.i64(0));
-            for (int64_t i : indexes) analyzeIndex(db, table, i, n, now);
+                if (mode == Mode::Validate) {
+                    if (index && validate) {
+                        auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
+                        validateIndex(s, table, indexObjn, indexName);
+                    }
+                    return;
+                }
+                auto table = cat::loadTable(db, *cat::objectById(db, tableObjn));
+                if (mode == Mode::Delete) {
+                    if (index)
+                        cat::clearIndexStatistics(db, indexObjn);
+                    else
+                        cat::clearTableStatistics(db, tableObjn);
+                    return;
+                }
+                measureTableSpace(db, tableObjn, true);
+                int64_t rows = scalar(db, "SELECT COUNT(*) FROM " + sqlIdent(table.sqlName));
+                int64_t n = sample < -1 ? std::max<int64_t>(1, rows * (-sample) / 100000) : sample;
+                if (n >= rows) n = -1;  // a sample as large as the table is the table
+                int64_t now = cat::nowSeconds();
+                if (index) {
+                    analyzeIndex(db, table, indexObjn, n, now);
+                    return;
+                }
+                // ANALYZE TABLE also gathers the statistics of the table's indexes.
+                analyzeTable(db, table, n, now);
+                SqlStmt ix(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
+                ix.bind(1, tableObjn);
+                std::vector<int64_t> indexes;
+                while (ix.step()) indexes.push_back(ix.i64(0));
+                for (int64_t i : indexes) analyzeIndex(db, table, i, n, now);
+            });
         });
-    });
 }
 
 }  // namespace orvixdb::sql

@@ -242,12 +242,15 @@ void objectGrant(SessionContext& s, const GrantStmt& g) {
 std::unique_ptr<Statement> compileGrant(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     GrantStmt g = parseGrant(p);
     bool grant = g.grant;
-    return std::make_unique<ActionStatement>(kStmtUnknown, grant ? 28 : 29, binds, [&s, g](std::vector<Value>&) {
-        runDdl(s, [&] {
-            if (g.onObject) objectGrant(s, g);
-            else systemGrant(s, g);
-        });
-    });
+    return std::make_unique<ActionStatement>(kStmtUnknown, grant ? kFnGrant : kFnRevoke, binds,
+                                             [&s, g](std::vector<Value>&) {
+                                                 runDdl(s, [&] {
+                                                     if (g.onObject)
+                                                         objectGrant(s, g);
+                                                     else
+                                                         systemGrant(s, g);
+                                                 });
+                                             });
 }
 
 }  // namespace orvixdb::sql

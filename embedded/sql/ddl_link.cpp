@@ -59,15 +59,16 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
 
     if (!create) {
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtDrop, 43, binds, [&s, name, pos, isPublic](std::vector<Value>&) {
-            runDdl(s, [&] {
-                sqlite3* db = s.db();
-                if (isPublic) requireSystemPrivilege(s, "DROP PUBLIC DATABASE LINK", pos);
-                int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
-                if (!linkExists(db, owner, name)) throw oraErrorAt(pos, 2024);
-                cat::deleteDatabaseLink(db, owner, name);
+        return std::make_unique<ActionStatement>(
+            kStmtDrop, kFnDropDatabaseLink, binds, [&s, name, pos, isPublic](std::vector<Value>&) {
+                runDdl(s, [&] {
+                    sqlite3* db = s.db();
+                    if (isPublic) requireSystemPrivilege(s, "DROP PUBLIC DATABASE LINK", pos);
+                    int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
+                    if (!linkExists(db, owner, name)) throw oraErrorAt(pos, 2024);
+                    cat::deleteDatabaseLink(db, owner, name);
+                });
             });
-        });
     }
 
     bool hasUser = false;
@@ -87,18 +88,19 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
         host = p.next().text;
     }
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtCreate, 42, binds,
-                                             [&s, name, pos, isPublic, hasUser, user, password, host](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            requireSystemPrivilege(s, isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK", pos);
-            int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
-            if (linkExists(db, owner, name)) throw oraErrorAt(pos, 2011);
-            std::optional<std::pair<std::string, std::string>> credentials;
-            if (hasUser) credentials.emplace(user, password);
-            cat::insertDatabaseLink(db, owner, name, host, credentials);
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateDatabaseLink, binds,
+        [&s, name, pos, isPublic, hasUser, user, password, host](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                requireSystemPrivilege(s, isPublic ? "CREATE PUBLIC DATABASE LINK" : "CREATE DATABASE LINK", pos);
+                int64_t owner = isPublic ? cat::kPublicUserId : s.userId();
+                if (linkExists(db, owner, name)) throw oraErrorAt(pos, 2011);
+                std::optional<std::pair<std::string, std::string>> credentials;
+                if (hasUser) credentials.emplace(user, password);
+                cat::insertDatabaseLink(db, owner, name, host, credentials);
+            });
         });
-    });
 }
 
 }  // namespace orvixdb::sql

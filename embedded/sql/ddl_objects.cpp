@@ -125,55 +125,58 @@ std::unique_ptr<Statement> compileCreateView(SessionContext& s, Parser& p, const
     }
     p.expectEnd();
     if (!binds.empty()) throw oraErrorAt(start, 1027);
-    return std::make_unique<ActionStatement>(kStmtCreate, 10, binds, [&s, target, names, text, orReplace, force,
-                                                                      readOnly, start](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            std::vector<ColumnSpec> cols;
-            std::vector<int64_t> uses;
-            bool valid = true;
-            try {
-                Parser vp(text, tokenize(text));
-                auto sel = vp.select();
-                Resolver r(db, target.owner, target.ownerId, target.owner, {});
-                r.resolveSelect(*sel);
-                uses = r.referencedObjects();
-                const auto& first = *sel->blocks.front();
-                if (!names.empty() && names.size() != first.outTypes.size()) throw oraErrorAt(start, 1730);
-                for (size_t i = 0; i < first.outTypes.size(); ++i) {
-                    std::string n = names.empty() ? first.outNames[i] : names[i].first;
-                    if (names.empty() && !validIdentifier(n) && first.items[i].alias.empty() &&
-                        first.items[i].expr->kind != Expr::Column)
-                        throw oraErrorAt(first.items[i].pos + start, 998);
-                    for (const auto& c : cols)
-                        if (c.name == n) throw oraErrorAt(start, 957);
-                    cols.push_back(columnOfType(n, first.outTypes[i]));
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateView, binds,
+        [&s, target, names, text, orReplace, force, readOnly, start](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                std::vector<ColumnSpec> cols;
+                std::vector<int64_t> uses;
+                bool valid = true;
+                try {
+                    Parser vp(text, tokenize(text));
+                    auto sel = vp.select();
+                    Resolver r(db, target.owner, target.ownerId, target.owner, {});
+                    r.resolveSelect(*sel);
+                    uses = r.referencedObjects();
+                    const auto& first = *sel->blocks.front();
+                    if (!names.empty() && names.size() != first.outTypes.size()) throw oraErrorAt(start, 1730);
+                    for (size_t i = 0; i < first.outTypes.size(); ++i) {
+                        std::string n = names.empty() ? first.outNames[i] : names[i].first;
+                        if (names.empty() && !validIdentifier(n) && first.items[i].alias.empty() &&
+                            first.items[i].expr->kind != Expr::Column)
+                            throw oraErrorAt(first.items[i].pos + start, 998);
+                        for (const auto& c : cols)
+                            if (c.name == n) throw oraErrorAt(start, 957);
+                        cols.push_back(columnOfType(n, first.outTypes[i]));
+                    }
+                } catch (const OraError& e) {
+                    if (!force || e.code() == 1730 || e.code() == 998 || e.code() == 957) {
+                        if (e.offset() >= 0 && e.code() != 998 && e.code() != 1730)
+                            throw OraError(e.code(), std::string(e.what()).substr(11), e.offset() + start);
+                        throw;
+                    }
+                    valid = false;
+                    cols.clear();
                 }
-            } catch (const OraError& e) {
-                if (!force || e.code() == 1730 || e.code() == 998 || e.code() == 957) {
-                    if (e.offset() >= 0 && e.code() != 998 && e.code() != 1730) throw OraError(e.code(), std::string(e.what()).substr(11), e.offset() + start);
-                    throw;
+                int64_t objn;
+                auto existing = cat::findObject(db, target.ownerId, target.name);
+                if (existing) {
+                    if (!orReplace || existing->type != cat::kObjView) throw oraErrorAt(target.pos, 955);
+                    objn = existing->objn;
+                    cat::clearViewDefinition(db, objn);
+                    cat::touchObject(db, objn);
+                } else {
+                    objn = cat::createObject(db, target.ownerId, target.name, cat::kObjView);
                 }
-                valid = false;
-                cols.clear();
-            }
-            int64_t objn;
-            auto existing = cat::findObject(db, target.ownerId, target.name);
-            if (existing) {
-                if (!orReplace || existing->type != cat::kObjView) throw oraErrorAt(target.pos, 955);
-                objn = existing->objn;
-                cat::clearViewDefinition(db, objn);
-                cat::touchObject(db, objn);
-            } else {
-                objn = cat::createObject(db, target.ownerId, target.name, cat::kObjView);
-            }
-            cat::setObjectStatus(db, objn, valid ? 1 : 5);
-            for (size_t i = 0; i < cols.size(); ++i) insertColumn(db, objn, static_cast<int>(i) + 1, static_cast<int>(i) + 1, cols[i]);
-            cat::insertViewText(db, objn, static_cast<int64_t>(cols.size()), readOnly, text);
-            // DEPENDENCY$: the objects the view reads.
-            cat::replaceViewDependencies(db, objn, target.ownerId, uses);
+                cat::setObjectStatus(db, objn, valid ? 1 : 5);
+                for (size_t i = 0; i < cols.size(); ++i)
+                    insertColumn(db, objn, static_cast<int>(i) + 1, static_cast<int>(i) + 1, cols[i]);
+                cat::insertViewText(db, objn, static_cast<int64_t>(cols.size()), readOnly, text);
+                // DEPENDENCY$: the objects the view reads.
+                cat::replaceViewDependencies(db, objn, target.ownerId, uses);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
@@ -198,23 +201,24 @@ std::unique_ptr<Statement> compileSynonym(SessionContext& s, Parser& p, const st
     }
     std::string tOwner = target.size() > 1 ? target[0] : s.currentSchema();
     std::string tName = target.back();
-    return std::make_unique<ActionStatement>(kStmtCreate, 30, binds, [&s, n, tOwner, tName, link, orReplace](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            if (n.ownerId != cat::kPublicUserId && n.owner == tOwner && n.name == tName && link.empty())
-                throw oraErrorAt(n.pos, 1471);
-            auto existing = cat::findObject(db, n.ownerId, n.name);
-            int64_t objn;
-            if (existing) {
-                if (!orReplace || existing->type != cat::kObjSynonym) throw oraErrorAt(n.pos, 955);
-                objn = existing->objn;
-                cat::touchObject(db, objn);
-            } else {
-                objn = cat::createObject(db, n.ownerId, n.name, cat::kObjSynonym);
-            }
-            cat::setSynonymTarget(db, objn, link, tOwner, tName);
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateSynonym, binds, [&s, n, tOwner, tName, link, orReplace](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                if (n.ownerId != cat::kPublicUserId && n.owner == tOwner && n.name == tName && link.empty())
+                    throw oraErrorAt(n.pos, 1471);
+                auto existing = cat::findObject(db, n.ownerId, n.name);
+                int64_t objn;
+                if (existing) {
+                    if (!orReplace || existing->type != cat::kObjSynonym) throw oraErrorAt(n.pos, 955);
+                    objn = existing->objn;
+                    cat::touchObject(db, objn);
+                } else {
+                    objn = cat::createObject(db, n.ownerId, n.name, cat::kObjSynonym);
+                }
+                cat::setSynonymTarget(db, objn, link, tOwner, tName);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -233,8 +237,13 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
     if (what == "SYNONYM") p.accept("FORCE");
     if (what == "VIEW") p.accept("CASCADE");
     p.expectEnd();
-    int fn = what == "TABLE" ? 8 : what == "VIEW" ? 7 : what == "INDEX" ? 21 : what == "SEQUENCE" ? 16 : what == "SYNONYM" ? 31 : 0;
-    if (fn == 0 || (isPublic && what != "SYNONYM")) throw oraErrorAt(kind.pos, 950);
+    FunctionCode fn = what == "TABLE"      ? kFnDropTable
+                      : what == "VIEW"     ? kFnDropView
+                      : what == "INDEX"    ? kFnDropIndex
+                      : what == "SEQUENCE" ? kFnDropSequence
+                      : what == "SYNONYM"  ? kFnDropSynonym
+                                           : kFnNone;
+    if (fn == kFnNone || (isPublic && what != "SYNONYM")) throw oraErrorAt(kind.pos, 950);
     return std::make_unique<ActionStatement>(kStmtDrop, fn, binds, [&s, what, parts, pos, cascade, isPublic](std::vector<Value>&) {
         if (what == "TABLE") precheckTemporaryTable(s, parts, pos);
         if (what == "INDEX") precheckTemporaryIndex(s, parts, pos);
@@ -307,21 +316,23 @@ std::unique_ptr<Statement> compileComment(SessionContext& s, Parser& p, const st
         colName = parts.back();
         parts.pop_back();
     }
-    return std::make_unique<ActionStatement>(kStmtUnknown, 38, binds, [&s, parts, colName, text, pos, column](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-            auto obj = r.lookupObject(parts, pos);
-            requireOwnerOr(s, obj.ownerId, "COMMENT ANY TABLE", pos);
-            int64_t colNo = 0;
-            if (column) {
-                auto t = cat::loadTable(db, obj);
-                for (const auto& c : t.cols) if (c.name == colName) colNo = c.colNo;
-                if (!colNo) throw oraErrorAt(pos, 904);
-            }
-            cat::setComment(db, obj.objn, column ? std::optional<int64_t>(colNo) : std::nullopt, text);
+    return std::make_unique<ActionStatement>(
+        kStmtUnknown, kFnComment, binds, [&s, parts, colName, text, pos, column](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                auto obj = r.lookupObject(parts, pos);
+                requireOwnerOr(s, obj.ownerId, "COMMENT ANY TABLE", pos);
+                int64_t colNo = 0;
+                if (column) {
+                    auto t = cat::loadTable(db, obj);
+                    for (const auto& c : t.cols)
+                        if (c.name == colName) colNo = c.colNo;
+                    if (!colNo) throw oraErrorAt(pos, 904);
+                }
+                cat::setComment(db, obj.objn, column ? std::optional<int64_t>(colNo) : std::nullopt, text);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileRename(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -332,21 +343,22 @@ std::unique_ptr<Statement> compileRename(SessionContext& s, Parser& p, const std
     int toPos = p.peek().pos;
     std::string to = p.identifier(903);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtUnknown, 37, binds, [&s, from, to, pos, toPos](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            auto schema = cat::userIdByName(db, s.currentSchema());
-            auto obj = schema ? cat::findObject(db, *schema, from) : std::nullopt;
-            if (!obj) throw oraErrorAt(pos, 942);
-            if (obj->type != cat::kObjTable && obj->type != cat::kObjView && obj->type != cat::kObjSequence &&
-                obj->type != cat::kObjSynonym)
-                throw oraErrorAt(pos, 2076);
-            checkNameFree(db, obj->ownerId, to, toPos);
-            if (obj->type == cat::kObjTable) checkTemporaryTableFree(s, obj->objn, pos);
-            cat::renameObject(db, obj->objn, to);
-            if (obj->type == cat::kObjTable) rebuildRelatedTriggers(db, obj->objn);
+    return std::make_unique<ActionStatement>(
+        kStmtUnknown, kFnRename, binds, [&s, from, to, pos, toPos](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                auto schema = cat::userIdByName(db, s.currentSchema());
+                auto obj = schema ? cat::findObject(db, *schema, from) : std::nullopt;
+                if (!obj) throw oraErrorAt(pos, 942);
+                if (obj->type != cat::kObjTable && obj->type != cat::kObjView && obj->type != cat::kObjSequence &&
+                    obj->type != cat::kObjSynonym)
+                    throw oraErrorAt(pos, 2076);
+                checkNameFree(db, obj->ownerId, to, toPos);
+                if (obj->type == cat::kObjTable) checkTemporaryTableFree(s, obj->objn, pos);
+                cat::renameObject(db, obj->objn, to);
+                if (obj->type == cat::kObjTable) rebuildRelatedTriggers(db, obj->objn);
+            });
         });
-    });
 }
 
 }  // namespace
@@ -370,7 +382,7 @@ std::unique_ptr<Statement> compileDdl(SessionContext& s, Parser& p, const std::v
             // COMPILE: views are always valid here.
             while (!p.atEnd() && !p.peek().isOp(";")) p.next();
             p.expectEnd();
-            return std::make_unique<ActionStatement>(kStmtAlter, 41, binds, [](std::vector<Value>&) {});
+            return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterIndex, binds, [](std::vector<Value>&) {});
         }
         throw oraErrorAt(p.peek().pos, 940);
     }

@@ -22,7 +22,7 @@ namespace {
 
 using Action = std::function<void(SessionContext&)>;
 
-std::unique_ptr<Statement> ddlStatement(SessionContext& s, StatementType type, int fn,
+std::unique_ptr<Statement> ddlStatement(SessionContext& s, StatementType type, FunctionCode fn,
                                         const std::vector<std::string>& binds, Action action) {
     return std::make_unique<ActionStatement>(type, fn, binds, [&s, action](std::vector<Value>&) {
         runDdl(s, [&] { action(s); });
@@ -201,7 +201,7 @@ std::unique_ptr<Statement> createUser(SessionContext& session, Parser& p, const 
     std::string name = p.identifier(1935);
     if (!p.peek().is("IDENTIFIED")) p.fail(1938);
     auto o = userOptions(p, false);
-    return ddlStatement(session, kStmtCreate, 19, binds, [name, pos, o](SessionContext& s) {
+    return ddlStatement(session, kStmtCreate, kFnCreateUser, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "CREATE USER", pos);
         if (cat::userIdByName(db, name)) throw oraErrorAt(pos, 1920, name);
@@ -215,7 +215,7 @@ std::unique_ptr<Statement> alterUser(SessionContext& session, Parser& p, const s
     int pos = p.peek().pos;
     std::string name = p.identifier(1935);
     auto o = userOptions(p, true);
-    return ddlStatement(session, kStmtAlter, 53, binds, [name, pos, o](SessionContext& s) {
+    return ddlStatement(session, kStmtAlter, kFnAlterUser, binds, [name, pos, o](SessionContext& s) {
         sqlite3* db = s.db();
         int64_t uid = userId(db, name, pos);
         // A user may change his own password and nothing else without ALTER USER.
@@ -233,7 +233,7 @@ std::unique_ptr<Statement> dropUser(SessionContext& session, Parser& p, const st
     std::string name = p.identifier(1935);
     bool cascade = p.accept("CASCADE");
     p.expectEnd();
-    return ddlStatement(session, kStmtDrop, 11, binds, [name, pos, cascade](SessionContext& s) {
+    return ddlStatement(session, kStmtDrop, kFnDropUser, binds, [name, pos, cascade](SessionContext& s) {
         sqlite3* db = s.db();
         requireSystemPrivilege(s, "DROP USER", pos);
         int64_t uid = userId(db, name, pos);
@@ -249,9 +249,12 @@ std::unique_ptr<Statement> dropUser(SessionContext& session, Parser& p, const st
         // indexes along), then indexes left over.
         for (auto [objn, type] : owned) {
             if (!cat::objectById(db, objn)) continue;
-            if (type == cat::kObjTable) dropTable(s, objn, true, pos);
-            else if (type == cat::kObjIndex) dropIndex(s, objn, true, pos);
-            else cat::deleteObjectRows(db, objn);
+            if (type == cat::kObjTable)
+                dropTable(s, objn, true, pos);
+            else if (type == cat::kObjIndex)
+                dropIndex(s, objn, true, pos);
+            else
+                cat::deleteObjectRows(db, objn);
         }
         cat::deleteUserRows(db, uid);
     });
@@ -280,7 +283,7 @@ std::unique_ptr<Statement> roleStatement(SessionContext& session, Parser& p, con
     bool given = false;
     std::string pw = verb == "DROP" ? std::string() : rolePassword(p, name, given);
     p.expectEnd();
-    int fn = verb == "CREATE" ? 12 : verb == "DROP" ? 6 : 79;
+    FunctionCode fn = verb == "CREATE" ? kFnCreateRole : verb == "DROP" ? kFnDropRole : kFnAlterRole;
     auto type = verb == "CREATE" ? kStmtCreate : verb == "DROP" ? kStmtDrop : kStmtAlter;
     return ddlStatement(session, type, fn, binds, [name, pos, pw, given, verb](SessionContext& s) {
         sqlite3* db = s.db();
@@ -369,7 +372,7 @@ std::unique_ptr<Statement> profileStatement(SessionContext& session, Parser& p, 
     if (verb == "DROP") cascade = p.accept("CASCADE");
     else limits = profileLimits(p);
     p.expectEnd();
-    int fn = verb == "CREATE" ? 65 : verb == "DROP" ? 66 : 67;
+    FunctionCode fn = verb == "CREATE" ? kFnCreateProfile : verb == "DROP" ? kFnDropProfile : kFnAlterProfile;
     auto type = verb == "CREATE" ? kStmtCreate : verb == "DROP" ? kStmtDrop : kStmtAlter;
     return ddlStatement(session, type, fn, binds, [name, pos, limits, cascade, verb](SessionContext& s) {
         sqlite3* db = s.db();

@@ -105,15 +105,16 @@ std::unique_ptr<Statement> compileCreateSequence(SessionContext& s, Parser& p, c
     auto target = targetName(s, p, "SEQUENCE");
     auto o = sequenceOptions(p);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtCreate, 13, binds, [&s, target, o](std::vector<Value>&) {
-        runDdl(s, [&] {
-            checkNameFree(s.db(), target.ownerId, target.name, target.pos);
-            cat::SequenceMeta m;
-            applySequenceOptions(m, o, true, target.pos);
-            int64_t objn = cat::createObject(s.db(), target.ownerId, target.name, cat::kObjSequence);
-            writeSequence(s.db(), objn, m, true);
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateSequence, binds, [&s, target, o](std::vector<Value>&) {
+            runDdl(s, [&] {
+                checkNameFree(s.db(), target.ownerId, target.name, target.pos);
+                cat::SequenceMeta m;
+                applySequenceOptions(m, o, true, target.pos);
+                int64_t objn = cat::createObject(s.db(), target.ownerId, target.name, cat::kObjSequence);
+                writeSequence(s.db(), objn, m, true);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileAlterSequence(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -122,18 +123,19 @@ std::unique_ptr<Statement> compileAlterSequence(SessionContext& s, Parser& p, co
     auto o = sequenceOptions(p);
     p.expectEnd();
     if (o.start) throw oraErrorAt(pos, 2283);
-    return std::make_unique<ActionStatement>(kStmtAlter, 14, binds, [&s, parts, pos, o](std::vector<Value>&) {
-        runDdl(s, [&] {
-            Resolver r(s.db(), s.userName(), s.userId(), s.currentSchema(), {});
-            auto obj = r.lookupObject(parts, pos, true);
-            if (obj.type != cat::kObjSequence) throw oraErrorAt(pos, 2289);
-            r.requirePrivilege(obj, cat::kPrivAlter, pos);
-            auto m = cat::loadSequence(s.db(), obj.objn);
-            applySequenceOptions(*m, o, false, pos);
-            writeSequence(s.db(), obj.objn, *m, false);
-            cat::touchObject(s.db(), obj.objn);
+    return std::make_unique<ActionStatement>(
+        kStmtAlter, kFnAlterSequence, binds, [&s, parts, pos, o](std::vector<Value>&) {
+            runDdl(s, [&] {
+                Resolver r(s.db(), s.userName(), s.userId(), s.currentSchema(), {});
+                auto obj = r.lookupObject(parts, pos, true);
+                if (obj.type != cat::kObjSequence) throw oraErrorAt(pos, 2289);
+                r.requirePrivilege(obj, cat::kPrivAlter, pos);
+                auto m = cat::loadSequence(s.db(), obj.objn);
+                applySequenceOptions(*m, o, false, pos);
+                writeSequence(s.db(), obj.objn, *m, false);
+                cat::touchObject(s.db(), obj.objn);
+            });
         });
-    });
 }
 
 }  // namespace orvixdb::sql

@@ -487,95 +487,107 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
         for (size_t k = i + 1; k < cols.size(); ++k)
             if (cols[i].name == cols[k].name) throw oraErrorAt(cols[k].pos, 957);
     std::string text(p.text());
-    return std::make_unique<ActionStatement>(kStmtCreate, 1, binds, [&s, target, cols, cons, attrs, query, queryPos,
-                                                                     binds, kind, typeName, typePos](std::vector<Value>& values) mutable {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            checkNameFree(db, target.ownerId, target.name, target.pos);
-            int64_t typeObjn = 0;
-            if (!typeName.empty()) cols = objectTableColumns(s, typeName, typePos, cols, typeObjn);
-            std::string insertSql;
-            if (query) {
-                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), binds);
-                r.resolveSelect(*query);
-                const auto& first = *query->blocks.front();
-                if (!cols.empty() && cols.size() != first.outTypes.size()) throw oraErrorAt(queryPos, 1730);
-                if (cols.empty()) {
-                    for (size_t i = 0; i < first.outTypes.size(); ++i) {
-                        ColumnSpec c;
-                        c.name = first.outNames[i];
-                        c.pos = queryPos;
-                        const SqlType& t = first.outTypes[i];
-                        c.type.type = t.ora == kChar ? 96 : t.ora == kNumber ? 2 : t.ora == kDate ? 12 : t.ora == kLong ? 8 : t.ora == kRaw ? 23 : 1;
-                        c.type.length = t.ora == kNumber ? 22 : t.ora == kDate ? 7 : std::max(1, t.size);
-                        if (t.ora == kNumber && t.scale != -127) { c.type.precision = t.precision; c.type.scale = t.scale; }
-                        c.notNull = !t.nullable && first.items[i].expr->kind == Expr::Column;
-                        cols.push_back(c);
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateTable, binds,
+        [&s, target, cols, cons, attrs, query, queryPos, binds, kind, typeName,
+         typePos](std::vector<Value>& values) mutable {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                checkNameFree(db, target.ownerId, target.name, target.pos);
+                int64_t typeObjn = 0;
+                if (!typeName.empty()) cols = objectTableColumns(s, typeName, typePos, cols, typeObjn);
+                std::string insertSql;
+                if (query) {
+                    Resolver r(db, s.userName(), s.userId(), s.currentSchema(), binds);
+                    r.resolveSelect(*query);
+                    const auto& first = *query->blocks.front();
+                    if (!cols.empty() && cols.size() != first.outTypes.size()) throw oraErrorAt(queryPos, 1730);
+                    if (cols.empty()) {
+                        for (size_t i = 0; i < first.outTypes.size(); ++i) {
+                            ColumnSpec c;
+                            c.name = first.outNames[i];
+                            c.pos = queryPos;
+                            const SqlType& t = first.outTypes[i];
+                            c.type.type = t.ora == kChar     ? 96
+                                          : t.ora == kNumber ? 2
+                                          : t.ora == kDate   ? 12
+                                          : t.ora == kLong   ? 8
+                                          : t.ora == kRaw    ? 23
+                                                             : 1;
+                            c.type.length = t.ora == kNumber ? 22 : t.ora == kDate ? 7 : std::max(1, t.size);
+                            if (t.ora == kNumber && t.scale != -127) {
+                                c.type.precision = t.precision;
+                                c.type.scale = t.scale;
+                            }
+                            c.notNull = !t.nullable && first.items[i].expr->kind == Expr::Column;
+                            cols.push_back(c);
+                        }
+                    }
+                    Generator g(static_cast<int>(binds.size()));
+                    insertSql = g.select(*query, true);
+                }
+                for (const auto& c : cols) validateDefault(db, c);
+                int64_t ts = tablespaceNumber(db, attrs.tablespace, target.ownerId, target.pos);
+                int64_t objn = cat::createObject(db, target.ownerId, target.name, cat::kObjTable);
+                cat::TableDefinition tab;
+                tab.objn = objn;
+                tab.ts = ts;
+                tab.columns = static_cast<int64_t>(cols.size());
+                tab.pctFree = attrs.pctFree;
+                tab.pctUsed = attrs.pctUsed;
+                tab.iniTrans = attrs.iniTrans;
+                tab.maxTrans = attrs.maxTrans;
+                tab.flags = (attrs.logging ? 0 : 32) | (attrs.cache ? 8 : 0);
+                // Known from the start, so that the key indexes made below take no segment.
+                tab.property =
+                    kind.temporary ? cat::kPropTemporary | (kind.preserveRows ? cat::kPropPreserveRows : 0) : 0;
+                tab.degree = attrs.degree > 1 ? attrs.degree : 1;
+                cat::insertTable(db, tab);
+                // Temporary, index-organized and partitioned tables have no table segment of their own.
+                if (kind.hasSegment()) insertSegment(db, objn, target.ownerId, ts, 5, attrs);
+                std::string ddl = "CREATE TABLE " + sqlIdent("T" + std::to_string(objn)) + "(\"R\" INTEGER PRIMARY KEY";
+                for (size_t i = 0; i < cols.size(); ++i) {
+                    ColumnSpec c = cols[i];
+                    c.notNull = false;  // recorded with its constraint below
+                    insertColumn(db, objn, static_cast<int>(i) + 1, static_cast<int>(i) + 1, c);
+                    ddl += ", " + sqlIdent("C" + std::to_string(i + 1));
+                }
+                execSql(db, ddl + ")");
+                if (query) {
+                    cat::TableMeta t = reload(db, objn);
+                    std::string colList, items;
+                    for (size_t i = 0; i < t.cols.size(); ++i) {
+                        colList += (i ? ", " : "") + sqlIdent(t.cols[i].sqlName);
+                        items += (i ? ", " : "") + std::string("q.c") + std::to_string(i + 1);
+                    }
+                    SqlStmt ins(db, "INSERT INTO " + sqlIdent(t.sqlName) + "(" + colList + ") SELECT " + items +
+                                        " FROM (" + insertSql + ") q");
+                    for (size_t i = 0; i < values.size(); ++i)
+                        bindValue(ins.handle(), static_cast<int>(i) + 1, values[i]);
+                    ins.run();
+                }
+                for (auto& c : cons) {
+                    if (c.type == cat::kConCheck || c.type == cat::kConNotNull || c.type == cat::kConPrimaryKey ||
+                        c.type == cat::kConUnique || c.type == cat::kConReferential)
+                        addConstraint(s, objn, c);
+                }
+                for (const auto& col : cols) {
+                    if (!col.notNull) continue;
+                    bool declared = false;
+                    for (const auto& c : cons)
+                        declared = declared || (c.type == cat::kConNotNull && c.cols.front().first == col.name);
+                    if (!declared) {
+                        ConstraintSpec c;
+                        c.type = cat::kConNotNull;
+                        c.cols.emplace_back(col.name, col.pos);
+                        addConstraint(s, objn, c);
                     }
                 }
-                Generator g(static_cast<int>(binds.size()));
-                insertSql = g.select(*query, true);
-            }
-            for (const auto& c : cols) validateDefault(db, c);
-            int64_t ts = tablespaceNumber(db, attrs.tablespace, target.ownerId, target.pos);
-            int64_t objn = cat::createObject(db, target.ownerId, target.name, cat::kObjTable);
-            cat::TableDefinition tab;
-            tab.objn = objn;
-            tab.ts = ts;
-            tab.columns = static_cast<int64_t>(cols.size());
-            tab.pctFree = attrs.pctFree;
-            tab.pctUsed = attrs.pctUsed;
-            tab.iniTrans = attrs.iniTrans;
-            tab.maxTrans = attrs.maxTrans;
-            tab.flags = (attrs.logging ? 0 : 32) | (attrs.cache ? 8 : 0);
-            // Known from the start, so that the key indexes made below take no segment.
-            tab.property = kind.temporary ? cat::kPropTemporary | (kind.preserveRows ? cat::kPropPreserveRows : 0) : 0;
-            tab.degree = attrs.degree > 1 ? attrs.degree : 1;
-            cat::insertTable(db, tab);
-            // Temporary, index-organized and partitioned tables have no table segment of their own.
-            if (kind.hasSegment()) insertSegment(db, objn, target.ownerId, ts, 5, attrs);
-            std::string ddl = "CREATE TABLE " + sqlIdent("T" + std::to_string(objn)) + "(\"R\" INTEGER PRIMARY KEY";
-            for (size_t i = 0; i < cols.size(); ++i) {
-                ColumnSpec c = cols[i];
-                c.notNull = false;  // recorded with its constraint below
-                insertColumn(db, objn, static_cast<int>(i) + 1, static_cast<int>(i) + 1, c);
-                ddl += ", " + sqlIdent("C" + std::to_string(i + 1));
-            }
-            execSql(db, ddl + ")");
-            if (query) {
-                cat::TableMeta t = reload(db, objn);
-                std::string colList, items;
-                for (size_t i = 0; i < t.cols.size(); ++i) {
-                    colList += (i ? ", " : "") + sqlIdent(t.cols[i].sqlName);
-                    items += (i ? ", " : "") + std::string("q.c") + std::to_string(i + 1);
-                }
-                SqlStmt ins(db, "INSERT INTO " + sqlIdent(t.sqlName) + "(" + colList + ") SELECT " + items + " FROM (" +
-                                    insertSql + ") q");
-                for (size_t i = 0; i < values.size(); ++i) bindValue(ins.handle(), static_cast<int>(i) + 1, values[i]);
-                ins.run();
-            }
-            for (auto& c : cons) {
-                if (c.type == cat::kConCheck || c.type == cat::kConNotNull || c.type == cat::kConPrimaryKey ||
-                    c.type == cat::kConUnique || c.type == cat::kConReferential)
-                    addConstraint(s, objn, c);
-            }
-            for (const auto& col : cols) {
-                if (!col.notNull) continue;
-                bool declared = false;
-                for (const auto& c : cons)
-                    declared = declared || (c.type == cat::kConNotNull && c.cols.front().first == col.name);
-                if (!declared) {
-                    ConstraintSpec c;
-                    c.type = cat::kConNotNull;
-                    c.cols.emplace_back(col.name, col.pos);
-                    addConstraint(s, objn, c);
-                }
-            }
-            recordTableKind(s, objn, target, kind, attrs, ts);
-            if (typeObjn) recordObjectTable(db, objn, target.ownerId, typeObjn);
-            rebuildRelatedTriggers(db, objn);
+                recordTableKind(s, objn, target, kind, attrs, ts);
+                if (typeObjn) recordObjectTable(db, objn, target.ownerId, typeObjn);
+                rebuildRelatedTriggers(db, objn);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
@@ -588,25 +600,25 @@ std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, cons
     PhysicalAttributes attrs;
     parsePhysicalAttributes(p, attrs);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtCreate, 20, binds, [&s, target, table, tablePos, cols, attrs, unique, bitmap](std::vector<Value>&) {
-        precheckTemporaryTable(s, table, tablePos);
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-            auto obj = r.lookupObject(table, tablePos);
-            if (obj.type != cat::kObjTable) throw oraErrorAt(tablePos, 1702);
-            r.requirePrivilege(obj, cat::kPrivIndex, tablePos);
-            cat::TableMeta t = cat::loadTable(db, obj);
-            if (t.namedStorage) throw oraErrorAt(tablePos, 1031);
-            checkTemporaryTableFree(s, t.objn, tablePos);
-            std::vector<int> ic;
-            for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
-            int64_t objn = createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
-            if (bitmap) {
-                cat::setIndexType(db, objn, 2);
-            }
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateIndex, binds,
+        [&s, target, table, tablePos, cols, attrs, unique, bitmap](std::vector<Value>&) {
+            precheckTemporaryTable(s, table, tablePos);
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                auto obj = r.lookupObject(table, tablePos);
+                if (obj.type != cat::kObjTable) throw oraErrorAt(tablePos, 1702);
+                r.requirePrivilege(obj, cat::kPrivIndex, tablePos);
+                cat::TableMeta t = cat::loadTable(db, obj);
+                if (t.namedStorage) throw oraErrorAt(tablePos, 1031);
+                checkTemporaryTableFree(s, t.objn, tablePos);
+                std::vector<int> ic;
+                for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
+                int64_t objn = createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
+                if (bitmap) { cat::setIndexType(db, objn, 2); }
+            });
         });
-    });
 }
 
 void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
@@ -656,42 +668,43 @@ std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const s
     bool reuse = false;
     if (p.accept("DROP") || (reuse = p.accept("REUSE"))) p.expect("STORAGE", 905);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtUnknown, 85, binds, [&s, name, pos, reuse](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-            auto obj = r.lookupObject(name, pos);
-            if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
-            requireOwnerOr(s, obj.ownerId, "DROP ANY TABLE", pos);
-            for (const auto& fk : cat::referencingConstraints(db, obj.objn))
-                if (fk.tableObjn != obj.objn && fk.enabled) throw oraErrorAt(pos, 2266);
-            cat::TableMeta t = cat::loadTable(db, obj);
-            if (t.namedStorage) throw oraErrorAt(pos, 1031);
-            if (isTemporaryTable(t)) {
-                // Only the session's own rows go, from its copy when it has one.
-                execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
-                return;
-            }
-            for (const char* suffix : {"_D", "_DA"})
-                execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(obj.objn) + suffix));
-            execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
-            rebuildConstraintTriggers(db, obj.objn);
-            // DROP STORAGE (the default) gives back all but MINEXTENTS extents.
-            if (!reuse) {
-                // The table's segments: its own, or its partitions', and its indexes'.
-                std::vector<int64_t> segments = tablePartitions(db, obj.objn);
-                segments.push_back(obj.objn);
-                SqlStmt idx(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
-                idx.bind(1, obj.objn);
-                while (idx.step()) segments.push_back(idx.i64(0));
-                for (int64_t seg : segments) {
-                    SqlStmt has(db, "SELECT 1 FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
-                    has.bind(1, seg);
-                    if (has.step()) cat::trimSegment(db, seg);
+    return std::make_unique<ActionStatement>(
+        kStmtUnknown, kFnTruncateTable, binds, [&s, name, pos, reuse](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                auto obj = r.lookupObject(name, pos);
+                if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
+                requireOwnerOr(s, obj.ownerId, "DROP ANY TABLE", pos);
+                for (const auto& fk : cat::referencingConstraints(db, obj.objn))
+                    if (fk.tableObjn != obj.objn && fk.enabled) throw oraErrorAt(pos, 2266);
+                cat::TableMeta t = cat::loadTable(db, obj);
+                if (t.namedStorage) throw oraErrorAt(pos, 1031);
+                if (isTemporaryTable(t)) {
+                    // Only the session's own rows go, from its copy when it has one.
+                    execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
+                    return;
                 }
-            }
+                for (const char* suffix : {"_D", "_DA"})
+                    execSql(db, "DROP TRIGGER IF EXISTS " + sqlIdent("K" + std::to_string(obj.objn) + suffix));
+                execSql(db, "DELETE FROM " + sqlIdent(t.sqlName));
+                rebuildConstraintTriggers(db, obj.objn);
+                // DROP STORAGE (the default) gives back all but MINEXTENTS extents.
+                if (!reuse) {
+                    // The table's segments: its own, or its partitions', and its indexes'.
+                    std::vector<int64_t> segments = tablePartitions(db, obj.objn);
+                    segments.push_back(obj.objn);
+                    SqlStmt idx(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
+                    idx.bind(1, obj.objn);
+                    while (idx.step()) segments.push_back(idx.i64(0));
+                    for (int64_t seg : segments) {
+                        SqlStmt has(db, "SELECT 1 FROM \"SEG$\" WHERE \"HWMINCR\" = ?");
+                        has.bind(1, seg);
+                        if (has.step()) cat::trimSegment(db, seg);
+                    }
+                }
+            });
         });
-    });
 }
 
 namespace {
@@ -938,20 +951,22 @@ std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const
     else
         parseStorageClause(s, p, ops);
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtAlter, 26, binds, [&s, name, pos, ops](std::vector<Value>&) {
-        precheckTemporaryTable(s, name, pos);
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-            auto obj = r.lookupObject(name, pos);
-            if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
-            r.requirePrivilege(obj, cat::kPrivAlter, pos);
-            if (cat::loadTable(db, obj).namedStorage) throw oraErrorAt(pos, 1031);
-            checkTemporaryTableFree(s, obj.objn, pos);
-            for (const auto& op : ops) op(obj.objn);
-            cat::touchObject(db, obj.objn);
-        });
-    });
+    return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterTable, binds,
+                                             [&s, name, pos, ops](std::vector<Value>&) {
+                                                 precheckTemporaryTable(s, name, pos);
+                                                 runDdl(s, [&] {
+                                                     sqlite3* db = s.db();
+                                                     Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                                                     auto obj = r.lookupObject(name, pos);
+                                                     if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
+                                                     r.requirePrivilege(obj, cat::kPrivAlter, pos);
+                                                     if (cat::loadTable(db, obj).namedStorage)
+                                                         throw oraErrorAt(pos, 1031);
+                                                     checkTemporaryTableFree(s, obj.objn, pos);
+                                                     for (const auto& op : ops) op(obj.objn);
+                                                     cat::touchObject(db, obj.objn);
+                                                 });
+                                             });
 }
 
 }  // namespace orvixdb::sql

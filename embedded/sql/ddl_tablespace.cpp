@@ -238,8 +238,9 @@ std::unique_ptr<Statement> compileAlterDatabase(SessionContext& s, Parser& p, co
         }
     }
     p.expectEnd();
+    // TODO: reports LOCK TABLE's function code; ALTER DATABASE's own is kFnAlterDatabase.
     return std::make_unique<ActionStatement>(
-        kStmtAlter, 35, binds, [&s, pos, files, renamed, action, ext, newBlocks](std::vector<Value>&) {
+        kStmtAlter, kFnLockTable, binds, [&s, pos, files, renamed, action, ext, newBlocks](std::vector<Value>&) {
             runDdl(s, [&] {
                 sqlite3* db = s.db();
                 requireSystemPrivilege(s, "ALTER DATABASE", pos);
@@ -308,18 +309,19 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
         if (temporary) o.contents = 1;
         while (!p.atEnd())
             if (!tablespaceClause(p, o)) p.fail(2180);
-        return std::make_unique<ActionStatement>(kStmtCreate, 49, binds, [&s, name, pos, files, o](std::vector<Value>&) {
-            runDdl(s, [&] {
-                sqlite3* db = s.db();
-                requireSystemPrivilege(s, "CREATE TABLESPACE", pos);
-                SqlStmt e(db, "SELECT 1 FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
-                e.bind(1, name);
-                if (e.step()) throw oraErrorAt(pos, 1543, name);
-                int64_t ts = cat::insertTablespace(db, name);
-                addFiles(db, ts, files);
-                applyOptions(db, ts, o);
+        return std::make_unique<ActionStatement>(
+            kStmtCreate, kFnCreateTablespace, binds, [&s, name, pos, files, o](std::vector<Value>&) {
+                runDdl(s, [&] {
+                    sqlite3* db = s.db();
+                    requireSystemPrivilege(s, "CREATE TABLESPACE", pos);
+                    SqlStmt e(db, "SELECT 1 FROM \"TS$\" WHERE \"NAME\" = ? AND \"ONLINE$\" <> 3");
+                    e.bind(1, name);
+                    if (e.step()) throw oraErrorAt(pos, 1543, name);
+                    int64_t ts = cat::insertTablespace(db, name);
+                    addFiles(db, ts, files);
+                    applyOptions(db, ts, o);
+                });
             });
-        });
     }
 
     if (verb == "DROP") {
@@ -331,31 +333,34 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
             if (p.accept("CASCADE")) p.expect("CONSTRAINTS", 905);
         }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtDrop, 51, binds, [&s, name, pos, contents](std::vector<Value>&) {
-            runDdl(s, [&] {
-                sqlite3* db = s.db();
-                requireSystemPrivilege(s, "DROP TABLESPACE", pos);
-                auto t = findTablespace(db, name, pos);
-                if (t.ts == 0) throw oraErrorAt(pos, 1550);
-                std::vector<std::pair<int64_t, int64_t>> segments;  // object, type
-                {
-                    SqlStmt g(db, "SELECT \"HWMINCR\", \"TYPE#\" FROM \"SEG$\" WHERE \"TS#\" = ? ORDER BY \"TYPE#\" DESC");
-                    g.bind(1, t.ts);
-                    while (g.step()) segments.emplace_back(g.i64(0), g.i64(1));
-                }
-                if (!segments.empty() && !contents) throw oraErrorAt(pos, 1549);
-                // Tables go with their indexes; then what is left.
-                for (auto [objn, type] : segments) {
-                    if (!cat::objectById(db, objn)) continue;
-                    if (type == 5) dropTable(s, objn, true, pos);
-                }
-                for (auto [objn, type] : segments) {
-                    if (!cat::objectById(db, objn)) continue;
-                    dropIndex(s, objn, true, pos);
-                }
-                cat::dropTablespaceRows(db, t.ts);
+        return std::make_unique<ActionStatement>(
+            kStmtDrop, kFnDropTablespace, binds, [&s, name, pos, contents](std::vector<Value>&) {
+                runDdl(s, [&] {
+                    sqlite3* db = s.db();
+                    requireSystemPrivilege(s, "DROP TABLESPACE", pos);
+                    auto t = findTablespace(db, name, pos);
+                    if (t.ts == 0) throw oraErrorAt(pos, 1550);
+                    std::vector<std::pair<int64_t, int64_t>> segments;  // object, type
+                    {
+                        SqlStmt g(
+                            db,
+                            "SELECT \"HWMINCR\", \"TYPE#\" FROM \"SEG$\" WHERE \"TS#\" = ? ORDER BY \"TYPE#\" DESC");
+                        g.bind(1, t.ts);
+                        while (g.step()) segments.emplace_back(g.i64(0), g.i64(1));
+                    }
+                    if (!segments.empty() && !contents) throw oraErrorAt(pos, 1549);
+                    // Tables go with their indexes; then what is left.
+                    for (auto [objn, type] : segments) {
+                        if (!cat::objectById(db, objn)) continue;
+                        if (type == 5) dropTable(s, objn, true, pos);
+                    }
+                    for (auto [objn, type] : segments) {
+                        if (!cat::objectById(db, objn)) continue;
+                        dropIndex(s, objn, true, pos);
+                    }
+                    cat::dropTablespaceRows(db, t.ts);
+                });
             });
-        });
     }
 
     // ALTER TABLESPACE
@@ -399,33 +404,34 @@ std::unique_ptr<Statement> compileTablespaceDdl(SessionContext& s, Parser& p, co
         manage = o.online >= 0 && !o.defaultStorage && o.minimumExtent < 0 && o.logging < 0 && o.contents < 0;
     }
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtAlter, 50, binds,
-                                             [&s, name, pos, files, o, readOnly, readWrite, manage, coalesce,
-                                              renameFrom, renameTo](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            if (!(manage && cat::hasSystemPrivilege(db, s.userId(), "MANAGE TABLESPACE")))
-                requireSystemPrivilege(s, "ALTER TABLESPACE", pos);
-            auto t = findTablespace(db, name, pos);
-            if (t.ts == 0 && (o.online == 2 || readOnly)) throw oraErrorAt(pos, 1541);
-            if ((readOnly || readWrite) && t.online == 2) throw oraErrorAt(pos, 1539, name);
-            for (size_t k = 0; k < renameFrom.size(); ++k) {
-                // Files are renamed while their tablespace is offline.
-                int64_t file = dataFileByName(db, renameFrom[k].first, renameFrom[k].second);
-                if (fileTablespace(db, file) != t.ts) throw oraErrorAt(renameFrom[k].second, 1516, renameFrom[k].first);
-                if (t.online != 2) throw oraErrorAt(renameFrom[k].second, 1525);
-                renameDataFile(db, file, renameTo[k].first, renameTo[k].second);
-            }
-            if (coalesce) cat::coalesceFreeSpace(db, t.ts);
-            addFiles(db, t.ts, files);
-            applyOptions(db, t.ts, o);
-            if (readOnly || readWrite) {
-                cat::TablespaceChange c;
-                c.online = readOnly ? 4 : 1;
-                cat::alterTablespace(db, t.ts, c);
-            }
+    return std::make_unique<ActionStatement>(
+        kStmtAlter, kFnAlterTablespace, binds,
+        [&s, name, pos, files, o, readOnly, readWrite, manage, coalesce, renameFrom, renameTo](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                if (!(manage && cat::hasSystemPrivilege(db, s.userId(), "MANAGE TABLESPACE")))
+                    requireSystemPrivilege(s, "ALTER TABLESPACE", pos);
+                auto t = findTablespace(db, name, pos);
+                if (t.ts == 0 && (o.online == 2 || readOnly)) throw oraErrorAt(pos, 1541);
+                if ((readOnly || readWrite) && t.online == 2) throw oraErrorAt(pos, 1539, name);
+                for (size_t k = 0; k < renameFrom.size(); ++k) {
+                    // Files are renamed while their tablespace is offline.
+                    int64_t file = dataFileByName(db, renameFrom[k].first, renameFrom[k].second);
+                    if (fileTablespace(db, file) != t.ts)
+                        throw oraErrorAt(renameFrom[k].second, 1516, renameFrom[k].first);
+                    if (t.online != 2) throw oraErrorAt(renameFrom[k].second, 1525);
+                    renameDataFile(db, file, renameTo[k].first, renameTo[k].second);
+                }
+                if (coalesce) cat::coalesceFreeSpace(db, t.ts);
+                addFiles(db, t.ts, files);
+                applyOptions(db, t.ts, o);
+                if (readOnly || readWrite) {
+                    cat::TablespaceChange c;
+                    c.online = readOnly ? 4 : 1;
+                    cat::alterTablespace(db, t.ts, c);
+                }
+            });
         });
-    });
 }
 
 }  // namespace orvixdb::sql

@@ -70,23 +70,24 @@ std::unique_ptr<Statement> compileCreateType(SessionContext& s, Parser& p, const
     // A type is created as a program unit is: its text may end with ';'.
     p.acceptOp(";");
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtCreate, 77, binds, [&s, target, attrs, source, orReplace](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            auto existing = cat::findObject(db, target.ownerId, target.name);
-            if (existing) {
-                if (existing->type != kObjType || !orReplace) throw oraErrorAt(target.pos, 955);
-                if (hasDependents(db, existing->objn)) throw oraErrorAt(target.pos, 2303);
-                cat::deleteObjectTypeRows(db, existing->objn);
-                writeType(db, existing->objn, attrs, source);
-                cat::touchObject(db, existing->objn);
-                return;
-            }
-            int64_t objn = cat::createObject(db, target.ownerId, target.name, kObjType);
-            cat::assignObjectId(db, objn);
-            writeType(db, objn, attrs, source);
+    return std::make_unique<ActionStatement>(
+        kStmtCreate, kFnCreateType, binds, [&s, target, attrs, source, orReplace](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                auto existing = cat::findObject(db, target.ownerId, target.name);
+                if (existing) {
+                    if (existing->type != kObjType || !orReplace) throw oraErrorAt(target.pos, 955);
+                    if (hasDependents(db, existing->objn)) throw oraErrorAt(target.pos, 2303);
+                    cat::deleteObjectTypeRows(db, existing->objn);
+                    writeType(db, existing->objn, attrs, source);
+                    cat::touchObject(db, existing->objn);
+                    return;
+                }
+                int64_t objn = cat::createObject(db, target.ownerId, target.name, kObjType);
+                cat::assignObjectId(db, objn);
+                writeType(db, objn, attrs, source);
+            });
         });
-    });
 }
 
 std::unique_ptr<Statement> compileDropType(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
@@ -97,23 +98,24 @@ std::unique_ptr<Statement> compileDropType(SessionContext& s, Parser& p, const s
     bool force = p.accept("FORCE");
     p.acceptOp(";");
     p.expectEnd();
-    return std::make_unique<ActionStatement>(kStmtDrop, 78, binds, [&s, parts, pos, force](std::vector<Value>&) {
-        runDdl(s, [&] {
-            sqlite3* db = s.db();
-            std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
-            auto ownerId = cat::userIdByName(db, owner);
-            auto type = ownerId ? findType(db, *ownerId, parts.back()) : std::nullopt;
-            if (!type) throw oraErrorAt(pos, 4043, parts.back());
-            requireOwnerOr(s, type->ownerId, "DROP ANY TYPE", pos);
-            if (hasDependents(db, type->objn)) {
-                if (!force) throw oraErrorAt(pos, 2303);
-                // FORCE leaves the dependents without their type.
-                cat::deleteDependenciesOn(db, type->objn);
-            }
-            cat::deleteObjectTypeRows(db, type->objn);
-            cat::deleteObjectRows(db, type->objn);
+    return std::make_unique<ActionStatement>(
+        kStmtDrop, kFnDropType, binds, [&s, parts, pos, force](std::vector<Value>&) {
+            runDdl(s, [&] {
+                sqlite3* db = s.db();
+                std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
+                auto ownerId = cat::userIdByName(db, owner);
+                auto type = ownerId ? findType(db, *ownerId, parts.back()) : std::nullopt;
+                if (!type) throw oraErrorAt(pos, 4043, parts.back());
+                requireOwnerOr(s, type->ownerId, "DROP ANY TYPE", pos);
+                if (hasDependents(db, type->objn)) {
+                    if (!force) throw oraErrorAt(pos, 2303);
+                    // FORCE leaves the dependents without their type.
+                    cat::deleteDependenciesOn(db, type->objn);
+                }
+                cat::deleteObjectTypeRows(db, type->objn);
+                cat::deleteObjectRows(db, type->objn);
+            });
         });
-    });
 }
 
 std::vector<ColumnSpec> objectTableColumns(SessionContext& s, const std::vector<std::string>& typeName, int pos,

@@ -253,7 +253,7 @@ std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std:
     std::string table = quotedName(into);
 
     return std::make_unique<ActionStatement>(
-        kStmtUnknown, 27, std::vector<std::string>{},
+        kStmtUnknown, kFnExplain, std::vector<std::string>{},
         [&s, sqlText, table, statementId, kind](std::vector<Value>&) {
             PlanBuilder builder(s.db(), sqlText);
             PlanNode root{kind, "", "", "", {}};

@@ -211,52 +211,52 @@ std::unique_ptr<Statement> compileBlock(SessionContext& s, Parser& p, const std:
         if (!items.empty()) call.evalSql = "SELECT " + items;
         calls->push_back(std::move(call));
     }
-    return std::make_unique<ActionStatement>(declare ? kStmtDeclare : kStmtBegin, 34, binds,
-                                             [&s, block, calls](std::vector<Value>& values) {
-        for (auto& call : *calls) {
-            std::vector<Value> args(call.params.size());
-            if (!call.evalSql.empty()) {
-                auto& conn = connectionState(s.db());
-                sqlite3_stmt* st = conn.acquire(call.evalSql);
-                for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i) + 1, values[i]);
-                int rc = sqlite3_step(st);
-                if (rc != SQLITE_ROW) {
-                    std::string msg = sqlite3_errmsg(s.db());
+    return std::make_unique<ActionStatement>(
+        declare ? kStmtDeclare : kStmtBegin, kFnPlsqlExecute, binds, [&s, block, calls](std::vector<Value>& values) {
+            for (auto& call : *calls) {
+                std::vector<Value> args(call.params.size());
+                if (!call.evalSql.empty()) {
+                    auto& conn = connectionState(s.db());
+                    sqlite3_stmt* st = conn.acquire(call.evalSql);
+                    for (size_t i = 0; i < values.size(); ++i) bindValue(st, static_cast<int>(i) + 1, values[i]);
+                    int rc = sqlite3_step(st);
+                    if (rc != SQLITE_ROW) {
+                        std::string msg = sqlite3_errmsg(s.db());
+                        conn.release(st);
+                        throwStepError(s.db(), rc, msg);
+                    }
+                    for (size_t i = 0; i < call.params.size(); ++i)
+                        if (call.evalIndex[i] >= 0) args[i] = readColumn(st, call.evalIndex[i], call.resultType);
                     conn.release(st);
-                    throwStepError(s.db(), rc, msg);
                 }
-                for (size_t i = 0; i < call.params.size(); ++i)
-                    if (call.evalIndex[i] >= 0) args[i] = readColumn(st, call.evalIndex[i], call.resultType);
-                conn.release(st);
+                DbmsOutput& out = s.dbmsOutput();
+                const std::string& proc = call.procedure;
+                if (proc == ":=") {
+                    int b = call.outBind[0];
+                    if (b >= 0 && b < static_cast<int>(values.size())) values[b] = args[0];
+                } else if (proc == "DBMS_OUTPUT.ENABLE") {
+                    int64_t size = 20000;
+                    if (call.params[0]) size = args[0].isNull() ? 1000000 : std::stoll(valueText(args[0]));
+                    out.enable(size);
+                } else if (proc == "DBMS_OUTPUT.DISABLE") {
+                    out.disable();
+                } else if (proc == "DBMS_OUTPUT.PUT") {
+                    out.put(valueText(args[0]));
+                } else if (proc == "DBMS_OUTPUT.PUT_LINE") {
+                    out.put(valueText(args[0]));
+                    out.newLine();
+                } else if (proc == "DBMS_OUTPUT.NEW_LINE") {
+                    out.newLine();
+                } else if (proc == "DBMS_OUTPUT.GET_LINE") {
+                    std::string line;
+                    bool ok = out.getLine(line);
+                    int lb = call.outBind[0], sb = call.outBind[1];
+                    if (lb >= 0 && lb < static_cast<int>(values.size()))
+                        values[lb] = ok && !line.empty() ? Value::text(line) : Value::null();
+                    if (sb >= 0 && sb < static_cast<int>(values.size())) values[sb] = Value::integer(ok ? 0 : 1);
+                }
             }
-            DbmsOutput& out = s.dbmsOutput();
-            const std::string& proc = call.procedure;
-            if (proc == ":=") {
-                int b = call.outBind[0];
-                if (b >= 0 && b < static_cast<int>(values.size())) values[b] = args[0];
-            } else if (proc == "DBMS_OUTPUT.ENABLE") {
-                int64_t size = 20000;
-                if (call.params[0]) size = args[0].isNull() ? 1000000 : std::stoll(valueText(args[0]));
-                out.enable(size);
-            } else if (proc == "DBMS_OUTPUT.DISABLE") {
-                out.disable();
-            } else if (proc == "DBMS_OUTPUT.PUT") {
-                out.put(valueText(args[0]));
-            } else if (proc == "DBMS_OUTPUT.PUT_LINE") {
-                out.put(valueText(args[0]));
-                out.newLine();
-            } else if (proc == "DBMS_OUTPUT.NEW_LINE") {
-                out.newLine();
-            } else if (proc == "DBMS_OUTPUT.GET_LINE") {
-                std::string line;
-                bool ok = out.getLine(line);
-                int lb = call.outBind[0], sb = call.outBind[1];
-                if (lb >= 0 && lb < static_cast<int>(values.size()))
-                    values[lb] = ok && !line.empty() ? Value::text(line) : Value::null();
-                if (sb >= 0 && sb < static_cast<int>(values.size())) values[sb] = Value::integer(ok ? 0 : 1);
-            }
-        }
-    });
+        });
 }
 
 }  // namespace orvixdb::sql

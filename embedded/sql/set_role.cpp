@@ -132,7 +132,8 @@ void runSetRole(SessionContext& s, const SetRoleStmt& st) {
 
 std::unique_ptr<Statement> compileSetRole(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     SetRoleStmt st = parseSetRole(p);
-    return std::make_unique<ActionStatement>(kStmtUnknown, 55, binds,
+    // TODO: reports ROLLBACK's function code; SET ROLE's own is kFnSetRole.
+    return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds,
                                              [&s, st](std::vector<Value>&) { runSetRole(s, st); });
 }
 

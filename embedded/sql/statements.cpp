@@ -151,7 +151,9 @@ Value readColumn(sqlite3_stmt* stmt, int col, int oraType) {
 // ---- queries ----
 
 QueryStatement::QueryStatement(SessionContext& session, std::vector<std::string> binds, QueryPlan plan)
-    : StatementBase(kStmtSelect, 4, std::move(binds)), session_(session), conn_(connectionState(session.db())),
+    : StatementBase(kStmtSelect, kFnSelect, std::move(binds)),
+      session_(session),
+      conn_(connectionState(session.db())),
       plan_(std::move(plan)) {
     columns_ = plan_.columns;
     stmt_ = conn_.acquire(plan_.sql);
@@ -227,9 +229,11 @@ bool QueryStatement::fetch(std::vector<Value>& row, Value* rowid) {
 
 // ---- DML ----
 
-DmlStatement::DmlStatement(SessionContext& session, StatementType type, int fnCode, std::vector<std::string> binds,
-                           DmlPlan plan)
-    : StatementBase(type, fnCode, std::move(binds)), session_(session), conn_(connectionState(session.db())),
+DmlStatement::DmlStatement(SessionContext& session, StatementType type, FunctionCode fnCode,
+                           std::vector<std::string> binds, DmlPlan plan)
+    : StatementBase(type, fnCode, std::move(binds)),
+      session_(session),
+      conn_(connectionState(session.db())),
       plan_(std::move(plan)) {
     stmt_ = conn_.acquire(plan_.sql);
     counters_.resize(plan_.rownumSlots);

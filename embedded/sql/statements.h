@@ -25,10 +25,10 @@ void bindValue(sqlite3_stmt* stmt, int index, const Value& v);
 
 class StatementBase : public Statement {
 public:
-    StatementBase(StatementType type, int fnCode, std::vector<std::string> binds)
+    StatementBase(StatementType type, FunctionCode fnCode, std::vector<std::string> binds)
         : type_(type), fnCode_(fnCode), binds_(std::move(binds)) {}
     StatementType statementType() const override { return type_; }
-    int functionCode() const override { return fnCode_; }
+    FunctionCode functionCode() const override { return fnCode_; }
     const std::vector<std::string>& bindNames() const override { return binds_; }
     const std::vector<ColumnInfo>& columns() const override { return columns_; }
     bool fetch(std::vector<Value>&, Value*) override { return false; }
@@ -42,7 +42,7 @@ public:
 protected:
     std::vector<int64_t> objects_;
     StatementType type_;
-    int fnCode_;
+    FunctionCode fnCode_;
     std::vector<std::string> binds_;
     std::vector<ColumnInfo> columns_;
     uint64_t rows_ = 0;
@@ -95,7 +95,8 @@ struct DmlPlan {
 
 class DmlStatement : public StatementBase {
 public:
-    DmlStatement(SessionContext& session, StatementType type, int fnCode, std::vector<std::string> binds, DmlPlan plan);
+    DmlStatement(SessionContext& session, StatementType type, FunctionCode fnCode, std::vector<std::string> binds,
+                 DmlPlan plan);
     ~DmlStatement() override;
     void execute(std::vector<Value>& binds) override;
     const std::string* sqliteText() const override { return &plan_.sql; }
@@ -119,7 +120,7 @@ private:
 class ActionStatement : public StatementBase {
 public:
     using Action = std::function<void(std::vector<Value>&)>;
-    ActionStatement(StatementType type, int fnCode, std::vector<std::string> binds, Action action)
+    ActionStatement(StatementType type, FunctionCode fnCode, std::vector<std::string> binds, Action action)
         : StatementBase(type, fnCode, std::move(binds)), action_(std::move(action)) {}
     void execute(std::vector<Value>& binds) override { action_(binds); }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "orvixdb/function_code.h"
 #include "orvixdb/session_context.h"
 #include "orvixdb/types.h"
 
@@ -32,10 +33,8 @@ public:
     virtual ~Statement() = default;
 
     virtual StatementType statementType() const = 0;
-    // Oracle SQL function code (OCI_ATTR_SQLFNCODE, the OCI numbering, not
-    // V$SESSION.COMMAND's): 4 SELECT, 3 INSERT, 5 UPDATE, 9 DELETE,
-    // 1 CREATE TABLE, 20 CREATE INDEX, 34 PL/SQL block, 54 COMMIT ...
-    virtual int functionCode() const = 0;
+    // The statement's SQL function code (OCI_ATTR_SQLFNCODE).
+    virtual FunctionCode functionCode() const = 0;
 
     // Distinct placeholder names in order of first appearance, upper case,
     // without the colon (":1" gives "1"). Binding by position n binds the
