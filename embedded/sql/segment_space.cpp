@@ -100,4 +100,62 @@ void ensureTableRoom(sqlite3* db, int64_t tableObjn) {
     for (const auto& [index, type] : indexSegments(db, tableObjn)) cat::ensureRoom(db, index);
 }
 
+// ---- SpaceMeter ----
+
+SpaceMeter::SpaceMeter(ConnectionState& conn, int64_t tableObjn) : conn_(conn), objn_(tableObjn) {
+    if (!objn_) return;
+    // Plain pragmas: their table-valued forms prepare a statement on every call.
+    pagesInUse_ = conn_.acquire("PRAGMA page_count");
+    freePages_ = conn_.acquire("PRAGMA freelist_count");
+    SqlStmt size(conn_.db(), "PRAGMA page_size");
+    if (size.step()) pageSize_ = size.i64(0);
+}
+
+SpaceMeter::~SpaceMeter() {
+    if (pagesInUse_) conn_.release(pagesInUse_);
+    if (freePages_) conn_.release(freePages_);
+}
+
+int64_t SpaceMeter::pagesInUse() {
+    auto value = [](sqlite3_stmt* st) {
+        int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_reset(st);
+        return n;
+    };
+    return value(pagesInUse_) - value(freePages_);
+}
+
+void SpaceMeter::charge(bool force) {
+    if (!force && ++conn_.spacePending < 256) return;
+    int64_t now = pagesInUse();
+    int64_t delta = now - conn_.spaceBase;
+    conn_.spaceBase = now;
+    conn_.spacePending = 0;
+    if (delta != 0 && conn_.spaceObjn && !chargeTableSpace(conn_.db(), conn_.spaceObjn, delta * pageSize_))
+        checkRoom_ = true;
+}
+
+void SpaceMeter::beforeTransaction() {
+    if (sqlite3_get_autocommit(conn_.db())) conn_.spaceObjn = 0;
+}
+
+void SpaceMeter::beforeRun(bool addsRows) {
+    if (!pagesInUse_) return;
+    // Another table's pending growth is charged before this one starts.
+    if (conn_.spaceObjn != objn_) {
+        if (conn_.spaceObjn) charge(true);
+        conn_.spaceObjn = objn_;
+        conn_.spaceBase = pagesInUse();
+        conn_.spacePending = 0;
+    }
+    if (checkRoom_ && addsRows) {
+        ensureTableRoom(conn_.db(), objn_);
+        checkRoom_ = false;
+    }
+}
+
+void SpaceMeter::afterRun(bool chargeNow) {
+    if (pagesInUse_) charge(chargeNow);
+}
+
 }  // namespace orvixdb::sql

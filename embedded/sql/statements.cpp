@@ -234,62 +234,20 @@ DmlStatement::DmlStatement(SessionContext& session, StatementType type, Function
     : StatementBase(type, fnCode, std::move(binds)),
       session_(session),
       conn_(connectionState(session.db())),
-      plan_(std::move(plan)) {
+      plan_(std::move(plan)),
+      space_(conn_, plan_.objn) {
     stmt_ = conn_.acquire(plan_.sql);
     counters_.resize(plan_.rownumSlots);
-    if (plan_.objn) {
-        // Plain pragmas: their table-valued forms prepare a statement on every call.
-        pagesInUse_ = conn_.acquire("PRAGMA page_count");
-        freePages_ = conn_.acquire("PRAGMA freelist_count");
-        SqlStmt size(session.db(), "PRAGMA page_size");
-        if (size.step()) pageSize_ = size.i64(0);
-    }
 }
 
-DmlStatement::~DmlStatement() {
-    conn_.release(stmt_);
-    if (pagesInUse_) conn_.release(pagesInUse_);
-    if (freePages_) conn_.release(freePages_);
-}
-
-int64_t DmlStatement::pagesInUse() {
-    auto value = [](sqlite3_stmt* st) {
-        int64_t n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_reset(st);
-        return n;
-    };
-    return value(pagesInUse_) - value(freePages_);
-}
-
-void DmlStatement::chargeSpace(bool force) {
-    if (!force && ++conn_.spacePending < 256) return;
-    int64_t now = pagesInUse();
-    int64_t delta = now - conn_.spaceBase;
-    conn_.spaceBase = now;
-    conn_.spacePending = 0;
-    if (delta != 0 && conn_.spaceObjn && !chargeTableSpace(session_.db(), conn_.spaceObjn, delta * pageSize_))
-        checkRoom_ = true;
-}
+DmlStatement::~DmlStatement() { conn_.release(stmt_); }
 
 void DmlStatement::execute(std::vector<Value>& binds) {
     sqlite3* db = session_.db();
-    // A new transaction starts its accounting afresh.
-    if (sqlite3_get_autocommit(db)) conn_.spaceObjn = 0;
+    space_.beforeTransaction();
     session_.beginWrite(false);
     if (!plan_.temporaryTables.empty()) ensureTemporaryCopies(db, plan_.temporaryTables);
-    if (pagesInUse_) {
-        // Another table's pending growth is charged before this one starts.
-        if (conn_.spaceObjn != plan_.objn) {
-            if (conn_.spaceObjn) chargeSpace(true);
-            conn_.spaceObjn = plan_.objn;
-            conn_.spaceBase = pagesInUse();
-            conn_.spacePending = 0;
-        }
-        if (checkRoom_ && type_ != kStmtDelete) {
-            ensureTableRoom(db, plan_.objn);
-            checkRoom_ = false;
-        }
-    }
+    space_.beforeRun(type_ != kStmtDelete);
     sqlite3_reset(stmt_);
     for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt_, static_cast<int>(i) + 1, binds[i]);
     for (size_t i = 0; i < counters_.size(); ++i) {
@@ -324,7 +282,7 @@ void DmlStatement::execute(std::vector<Value>& binds) {
     rows_ = static_cast<uint64_t>(sqlite3_changes64(db));
     if (type_ == kStmtInsert && rows_ > 0 && !plan_.returningRowid) lastRow = sqlite3_last_insert_rowid(db);
     sqlite3_reset(stmt_);
-    if (pagesInUse_) chargeSpace(plan_.multiRow);
+    space_.afterRun(plan_.multiRow);
     if (plan_.multiRow) execSql(db, "RELEASE orvix_stmt");
     lastRowid_ = lastRow >= 0 && plan_.objn ? rowidText(plan_.objn, lastRow) : std::string();
     for (size_t i = 0; i < plan_.intoBinds.size() && i < returned.size(); ++i) {

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "orvixdb/statement.h"
 #include "connection_state.h"
+#include "orvixdb/statement.h"
+#include "segment_space.h"
 
 namespace orvixdb::sql {
 
@@ -107,13 +108,7 @@ private:
     DmlPlan plan_;
     sqlite3_stmt* stmt_ = nullptr;
     std::vector<RownumCounter> counters_;
-    // The pages the statement adds are charged to its table's segment.
-    sqlite3_stmt* pagesInUse_ = nullptr;  // PRAGMA page_count
-    sqlite3_stmt* freePages_ = nullptr;   // PRAGMA freelist_count
-    int64_t pageSize_ = 4096;
-    bool checkRoom_ = true;  // first execute, or the segment was found full
-    int64_t pagesInUse();
-    void chargeSpace(bool force);
+    SpaceMeter space_;  // the pages the statement adds are charged to its table's segments
 };
 
 // A statement whose work is a C++ action run at execute time.
