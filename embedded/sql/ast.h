@@ -1,6 +1,7 @@
 // Syntax tree of SQL statements. The parser fills the syntax fields; the
 // resolver fills the annotations (types, bindings to FROM items); the
-// generator reads both.
+// generator only reads both (what it works out while writing SQLite SQL is
+// its own state).
 #pragma once
 
 #include <cstdint>
@@ -95,11 +96,7 @@ struct FromItem {
     bool namedStorage = false;
     std::string owner, objectName;      // resolved object
     std::unique_ptr<Select> view;       // expanded view text
-    bool outer = false;                 // (+) joined
-    std::vector<Expr*> joinConds;       // conditions moved into its ON clause
     bool hierarchical = false;          // source of CONNECT BY
-    std::string priorAlias;             // while generating PRIOR: alias of the recursive part
-    bool inPrior = false;
 };
 
 struct QueryBlock {
@@ -113,7 +110,6 @@ struct QueryBlock {
     // Annotations.
     bool grouped = false;               // GROUP BY or aggregates
     int rownumSlot = -1;                // ROWNUM counter parameter, -1 when unused
-    int64_t rownumLimit = -1;           // ROWNUM <= n filters: at most n rows (generator)
     QueryBlock* parent = nullptr;       // enclosing block for correlated names
     std::vector<SqlType> outTypes;
     std::vector<std::string> outNames;

@@ -45,8 +45,13 @@ char kindOf(const SqlType& t) {
 
 }  // namespace
 
-std::string Generator::rowidColumn(const FromItem& f) {
-    return sqlIdent(f.sqlAlias) + (f.namedStorage && !f.hierarchical ? ".rowid" : ".\"R\"");
+const std::string& Generator::alias(const FromItem& f) const {
+    static const std::string rows = "t";
+    return &f == recursive_ ? rows : f.sqlAlias;
+}
+
+std::string Generator::rowidColumn(const FromItem& f) const {
+    return sqlIdent(alias(f)) + (f.namedStorage && !f.hierarchical ? ".rowid" : ".\"R\"");
 }
 
 std::string Generator::as(Expr& e, char kind) {
@@ -133,12 +138,13 @@ std::string Generator::select(Select& s, bool aliasColumns, const FromItem* rowi
     }
     if (order.empty() && s.blocks.size() == 1 && !s.blocks.front()->from.empty() &&
         s.blocks.front()->from.front()->hierarchical && !s.blocks.front()->grouped) {
-        order = sqlIdent(s.blocks.front()->from.front()->sqlAlias) + ".\"PTH$\"";
+        order = sqlIdent(alias(*s.blocks.front()->from.front())) + ".\"PTH$\"";
     }
     if (!order.empty()) out += " ORDER BY " + order;
     const QueryBlock& only = *s.blocks.front();
-    if (s.blocks.size() == 1 && order.empty() && only.rownumLimit >= 0 && !only.grouped && !only.distinct)
-        out += " LIMIT " + std::to_string(std::max<int64_t>(only.rownumLimit, 0));
+    auto limit = rownumLimits_.find(&only);
+    if (s.blocks.size() == 1 && order.empty() && limit != rownumLimits_.end() && !only.grouped && !only.distinct)
+        out += " LIMIT " + std::to_string(std::max<int64_t>(limit->second, 0));
     return out;
 }
 
@@ -153,7 +159,6 @@ std::string Generator::source(FromItem& f, QueryBlock& q) {
     if (!f.hierarchical) return sqlIdent(f.sqlTable);
     // CONNECT BY as a recursive common table expression: "t" is the table,
     // "h" the rows found so far; PRIOR refers to h.
-    std::string alias = f.sqlAlias;
     std::string table = sqlIdent(f.sqlTable);
     std::string idCol = f.namedStorage ? "t.rowid" : "t.\"R\"";
     std::string cols = "\"R\"", tcols = idCol;
@@ -161,14 +166,15 @@ std::string Generator::source(FromItem& f, QueryBlock& q) {
         cols += ", " + sqlIdent(c.sqlName);
         tcols += ", t." + sqlIdent(c.sqlName);
     }
-    f.sqlAlias = "t";
-    f.priorAlias = "h";
+    const FromItem* saved = recursive_;
+    recursive_ = &f;
+    recursiveWritten_.insert(&f);
     levelOverride_ = "1";
     std::string start = q.startWith ? expr(*q.startWith) : "1";
     levelOverride_ = "(h.\"LVL$\" + 1)";
     std::string conn = expr(*q.connectBy);
     levelOverride_.clear();
-    f.sqlAlias = alias;
+    recursive_ = saved;
     return "(WITH RECURSIVE h(" + cols + ", \"LVL$\", \"PTH$\") AS (SELECT " + tcols + ", 1, printf('%020d', " +
            idCol + ") FROM " + table + " t WHERE " + start + " UNION ALL SELECT " + tcols +
            ", h.\"LVL$\" + 1, ORVIX_CONNECT_PATH(h.\"PTH$\", " + idCol + ") FROM " + table + " t JOIN h ON " + conn +
@@ -185,13 +191,12 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
     // conditions to the counter filter.
     std::vector<Expr*> conj, plain, rownumConds;
     splitAnd(q.where.get(), conj);
-    for (auto& f : q.from) { f->joinConds.clear(); f->outer = false; }
+    std::map<const FromItem*, std::vector<Expr*>> joinConds;  // the outer-joined items' ON conditions
     for (Expr* c : conj) {
         std::vector<FromItem*> outer;
         outerItems(*c, outer);
         if (outer.size() == 1) {
-            outer[0]->outer = true;
-            outer[0]->joinConds.push_back(c);
+            joinConds[outer[0]].push_back(c);
         } else if (outer.size() > 1) {
             throw oraErrorAt(c->pos, 1468);
         } else if (q.rownumSlot >= 0 && containsRownum(*c)) {
@@ -215,16 +220,17 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
 
     std::string from;
     for (auto& f : q.from) {
-        if (f->outer) continue;
+        if (joinConds.count(f.get())) continue;
         if (!from.empty()) from += ", ";
-        from += source(*f, q) + " " + sqlIdent(f->sqlAlias);
+        from += source(*f, q) + " " + sqlIdent(alias(*f));
     }
     for (auto& f : q.from) {
-        if (!f->outer) continue;
+        auto conds = joinConds.find(f.get());
+        if (conds == joinConds.end()) continue;
         std::string on;
-        for (Expr* c : f->joinConds) on += (on.empty() ? "" : " AND ") + expr(*c);
+        for (Expr* c : conds->second) on += (on.empty() ? "" : " AND ") + expr(*c);
         if (from.empty()) throw oraErrorAt(f->pos, 1417);
-        from += " LEFT JOIN " + source(*f, q) + " " + sqlIdent(f->sqlAlias) + " ON " + on;
+        from += " LEFT JOIN " + source(*f, q) + " " + sqlIdent(alias(*f)) + " ON " + on;
     }
     out += " FROM " + from;
 
@@ -247,7 +253,9 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
                     continue;
                 int64_t n = std::stoll(b->op);
                 int64_t limit = op == "<=" ? n : op == "<" ? n - 1 : op == "=" ? (n == 1 ? 1 : 0) : -1;
-                if (limit >= 0) q.rownumLimit = q.rownumLimit < 0 ? limit : std::min(q.rownumLimit, limit);
+                if (limit < 0) continue;
+                auto [known, added] = rownumLimits_.emplace(&q, limit);
+                if (!added) known->second = std::min(known->second, limit);
             }
             inRownumFilter_ = true;
             cond.clear();
@@ -259,7 +267,8 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         std::string rowRefs;
         for (auto& f : q.from) {
             if (f->objn) rowRefs += ", " + rowidColumn(*f);
-            else if (!f->cols.empty()) rowRefs += ", " + sqlIdent(f->sqlAlias) + "." + sqlIdent(f->cols.front().sqlName);
+            else if (!f->cols.empty())
+                rowRefs += ", " + sqlIdent(alias(*f)) + "." + sqlIdent(f->cols.front().sqlName);
         }
         std::string take = "ORVIX_RN_TAKE(" + param(q.rownumSlot) + ", " + cond + rowRefs + ")";
         where = where.empty() ? take : where + " AND CASE WHEN " + where + " THEN " + take + " ELSE 0 END";
@@ -299,7 +308,9 @@ std::string Generator::column(const Expr& e) {
     const FromItem& f = *e.source;
     const std::string& col = f.cols[e.colIndex].sqlName;
     if (unqualified_ == &f) return sqlIdent(col);
-    return sqlIdent(f.inPrior ? f.priorAlias : f.sqlAlias) + "." + sqlIdent(col);
+    // PRIOR before the item's recursive query is written has no rows found so far to name.
+    if (prior_.count(&f)) return sqlIdent(recursiveWritten_.count(&f) ? "h" : "") + "." + sqlIdent(col);
+    return sqlIdent(alias(f)) + "." + sqlIdent(col);
 }
 
 std::string Generator::compare(Expr& e) {
@@ -544,9 +555,9 @@ std::string Generator::expr(Expr& e) {
             };
             find(*e.args[0]);
             if (!f) return expr(*e.args[0]);
-            f->inPrior = true;
+            prior_.insert(f);
             std::string s = expr(*e.args[0]);
-            f->inPrior = false;
+            prior_.erase(f);
             return s;
         }
         case Expr::Cast: {
@@ -572,7 +583,7 @@ std::string Generator::expr(Expr& e) {
         }
         case Expr::Level:
             if (!levelOverride_.empty()) return levelOverride_;
-            return sqlIdent(e.source->sqlAlias) + ".\"LVL$\"";
+            return sqlIdent(alias(*e.source)) + ".\"LVL$\"";
         case Expr::RowidRef: {
             const FromItem& f = *e.source;
             std::string col = unqualified_ == &f ? (f.namedStorage ? "rowid" : "\"R\"") : rowidColumn(f);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,6 @@ public:
     // Wraps the select-list items of the next generated block (UPDATE SET (a, b) = (SELECT ...)).
     void setItemWrapper(std::function<std::string(size_t, Expr&, const std::string&)> w) { wrap_ = std::move(w); }
 
-    static std::string rowidColumn(const FromItem& f);  // "R" or rowid, qualified
-
     // WHERE text of an UPDATE or DELETE on scope's single table, with its
     // ROWNUM filter.
     std::string dmlWhere(QueryBlock& scope, Expr& where);
@@ -46,6 +46,9 @@ private:
     std::string compare(Expr& e);
     std::string column(const Expr& e);
     std::string param(int slot) const { return "?" + std::to_string(bindCount_ + slot + 1); }
+    // The SQLite alias of a FROM item where it is named now.
+    const std::string& alias(const FromItem& f) const;
+    std::string rowidColumn(const FromItem& f) const;  // "R" or rowid, qualified
 
     int bindCount_;
     const FromItem* unqualified_ = nullptr;
@@ -53,6 +56,14 @@ private:
     bool inRownumFilter_ = false;
     std::string levelOverride_;  // LEVEL inside START WITH / CONNECT BY
     std::function<std::string(size_t, Expr&, const std::string&)> wrap_;
+    // ROWNUM <= n filters of a block: it returns at most n rows.
+    std::map<const QueryBlock*, int64_t> rownumLimits_;
+    // CONNECT BY as a recursive query: while its START WITH and CONNECT BY
+    // are written, the item's rows are "t" there; once written, PRIOR reads
+    // the rows found so far, "h", for the items in prior_.
+    const FromItem* recursive_ = nullptr;
+    std::set<const FromItem*> recursiveWritten_;
+    std::set<const FromItem*> prior_;
 };
 
 // Conjuncts of an AND tree.
