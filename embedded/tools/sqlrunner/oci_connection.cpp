@@ -201,6 +201,14 @@ bool Connection::check(sword rc, OraError& error, OCIStmt*) {
     return false;
 }
 
+bool Connection::prepare(OCIStmt** stmt, const std::string& sql, OraError& error) {
+    const auto& oci = m_lib.calls();
+    return check(oci.OCIHandleAlloc(m_lib.env(), reinterpret_cast<dvoid**>(stmt), OCI_HTYPE_STMT, 0, nullptr), error) &&
+           check(oci.OCIStmtPrepare(*stmt, m_err, reinterpret_cast<const OraText*>(sql.data()),
+                                    static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX, OCI_DEFAULT),
+                 error);
+}
+
 bool Connection::logon(const std::string& user, const std::string& password, const std::string& database,
                        OraError& error) {
     logoff(true);
@@ -249,13 +257,7 @@ bool Connection::execute(const std::string& sql, ExecResult& result, OraError& e
     result = ExecResult{};
     const auto& oci = m_lib.calls();
     Statement s(oci);
-    if (!check(oci.OCIHandleAlloc(m_lib.env(), reinterpret_cast<dvoid**>(&s.stmt), OCI_HTYPE_STMT, 0, nullptr),
-               error))
-        return false;
-    if (!check(oci.OCIStmtPrepare(s.stmt, m_err, reinterpret_cast<const OraText*>(sql.data()),
-                                  static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX, OCI_DEFAULT),
-               error))
-        return false;
+    if (!prepare(&s.stmt, sql, error)) return false;
     result.statementType = attr<ub2>(oci, s.stmt, OCI_HTYPE_STMT, OCI_ATTR_STMT_TYPE, m_err);
     const bool isQuery = result.statementType == OCI_STMT_SELECT;
     if (!check(oci.OCIStmtExecute(m_svc, s.stmt, m_err, isQuery ? 0 : 1, 0, nullptr, nullptr, OCI_DEFAULT), error))
@@ -324,13 +326,7 @@ bool Connection::query(const std::string& sql, const std::vector<std::string>& b
     rows.clear();
     const auto& oci = m_lib.calls();
     Statement s(oci);
-    if (!check(oci.OCIHandleAlloc(m_lib.env(), reinterpret_cast<dvoid**>(&s.stmt), OCI_HTYPE_STMT, 0, nullptr),
-               error))
-        return false;
-    if (!check(oci.OCIStmtPrepare(s.stmt, m_err, reinterpret_cast<const OraText*>(sql.data()),
-                                  static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX, OCI_DEFAULT),
-               error))
-        return false;
+    if (!prepare(&s.stmt, sql, error)) return false;
     std::vector<std::string> values = binds;
     std::vector<sb2> indicators(values.size(), 0);
     for (size_t i = 0; i < values.size(); ++i) {
@@ -377,12 +373,7 @@ bool Connection::dbmsOutputLine(std::string& line, OraError& error) {
     const auto& oci = m_lib.calls();
     Statement s(oci);
     static const std::string sql = "BEGIN DBMS_OUTPUT.GET_LINE(:1, :2); END;";
-    if (!check(oci.OCIHandleAlloc(m_lib.env(), reinterpret_cast<dvoid**>(&s.stmt), OCI_HTYPE_STMT, 0, nullptr),
-               error) ||
-        !check(oci.OCIStmtPrepare(s.stmt, m_err, reinterpret_cast<const OraText*>(sql.data()),
-                                  static_cast<ub4>(sql.size()), OCI_NTV_SYNTAX, OCI_DEFAULT),
-               error))
-        return false;
+    if (!prepare(&s.stmt, sql, error)) return false;
     std::vector<char> text(32768, '\0');
     sb2 textIndicator = 0;
     ub2 textLength = 0;

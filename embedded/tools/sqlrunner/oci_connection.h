@@ -100,6 +100,8 @@ public:
 
 private:
     bool check(sword rc, OraError& error, OCIStmt* stmt = nullptr);
+    // Allocates a statement handle into *stmt (freed by its owner) and prepares sql on it.
+    bool prepare(OCIStmt** stmt, const std::string& sql, OraError& error);
 
     OciLibrary& m_lib;
     OCIError* m_err = nullptr;
