@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "catalog/dictionary.h"
+#include "ddl_support.h"
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "statement_compilers.h"
@@ -14,11 +15,6 @@
 namespace orvixdb::sql {
 
 namespace {
-
-const cat::ColumnMeta* colByInt(const cat::TableMeta& t, int intCol) {
-    for (const auto& c : t.cols) if (c.intColNo == intCol) return &c;
-    return nullptr;
-}
 
 std::string raise(const std::string& text) { return "SELECT RAISE(ABORT, " + sqlString(text) + ")"; }
 

@@ -8,6 +8,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/profiles.h"
+#include "ddl_index.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
 #include "orvixdb/errors.h"

@@ -203,4 +203,28 @@ void insertColumn(sqlite3* db, int64_t objn, int colNo, int intColNo, const Colu
     cat::insertColumn(db, objn, m);
 }
 
+std::vector<std::pair<std::string, int>> columnList(Parser& p) {
+    std::vector<std::pair<std::string, int>> cols;
+    p.expectOp("(", 906);
+    do {
+        int pos = p.peek().pos;
+        cols.emplace_back(p.identifier(904), pos);
+        if (p.accept("ASC") || p.accept("DESC")) {}
+    } while (p.acceptOp(","));
+    p.expectOp(")", 907);
+    return cols;
+}
+
+int intColOf(const cat::TableMeta& t, const std::string& name, int pos) {
+    for (const auto& c : t.cols)
+        if (c.name == name) return c.intColNo;
+    throw oraErrorAt(pos, 904);
+}
+
+const cat::ColumnMeta* colByInt(const cat::TableMeta& t, int intCol) {
+    for (const auto& c : t.cols)
+        if (c.intColNo == intCol) return &c;
+    return nullptr;
+}
+
 }  // namespace orvixdb::sql

@@ -55,9 +55,6 @@ struct PhysicalAttributes {
     unsigned given = 0;
 };
 void parsePhysicalAttributes(Parser& p, PhysicalAttributes& a);
-// ALTER INDEX: writes the STORAGE values the statement named into the
-// segment of the given data object.
-void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a);
 // ALTER TABLE/INDEX: writes the STORAGE values the statement named into the
 // segment of the given data object.
 void alterSegmentStorage(sqlite3* db, int64_t dataObj, const PhysicalAttributes& a);
@@ -81,5 +78,12 @@ struct ColumnSpec {
 };
 // Inserts the COL$ row of a column.
 void insertColumn(sqlite3* db, int64_t objn, int colNo, int intColNo, const ColumnSpec& c);
+
+// (name, ...) of columns, each with its offset; ASC and DESC are accepted.
+std::vector<std::pair<std::string, int>> columnList(Parser& p);
+// INTCOL# of a table's column by name; ORA-00904 at pos when there is none.
+int intColOf(const cat::TableMeta& t, const std::string& name, int pos);
+// The column with that INTCOL#, nullptr when there is none.
+const cat::ColumnMeta* colByInt(const cat::TableMeta& t, int intCol);
 
 }  // namespace orvixdb::sql

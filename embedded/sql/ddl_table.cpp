@@ -1,4 +1,4 @@
-// Parses and runs CREATE/ALTER/DROP TABLE, CREATE/DROP INDEX and TRUNCATE.
+// Parses and runs CREATE/ALTER/DROP TABLE and TRUNCATE.
 #include "ddl_table.h"
 
 #include <set>
@@ -7,6 +7,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
 #include "constraints.h"
+#include "ddl_index.h"
 #include "ddl_support.h"
 #include "ddl_table_kinds.h"
 #include "ddl_types.h"
@@ -35,18 +36,6 @@ struct ConstraintSpec {
     std::string condition;
     bool enabled = true;
 };
-
-std::vector<std::pair<std::string, int>> columnList(Parser& p) {
-    std::vector<std::pair<std::string, int>> cols;
-    p.expectOp("(", 906);
-    do {
-        int pos = p.peek().pos;
-        cols.emplace_back(p.identifier(904), pos);
-        if (p.accept("ASC") || p.accept("DESC")) {}
-    } while (p.acceptOp(","));
-    p.expectOp(")", 907);
-    return cols;
-}
 
 void constraintState(Parser& p, ConstraintSpec& c) {
     for (;;) {
@@ -175,66 +164,6 @@ ColumnSpec columnDefinition(Parser& p, std::vector<ConstraintSpec>& constraints,
         constraints.push_back(std::move(c));
     }
     return col;
-}
-
-int intColOf(const cat::TableMeta& t, const std::string& name, int pos) {
-    for (const auto& c : t.cols) if (c.name == name) return c.intColNo;
-    throw oraErrorAt(pos, 904);
-}
-
-const cat::ColumnMeta* colByInt(const cat::TableMeta& t, int intCol) {
-    for (const auto& c : t.cols) if (c.intColNo == intCol) return &c;
-    return nullptr;
-}
-
-std::string indexColumns(const cat::TableMeta& t, const std::vector<int>& cols) {
-    std::string out;
-    for (int ic : cols) out += (out.empty() ? "" : ", ") + sqlIdent(colByInt(t, ic)->sqlName);
-    return out;
-}
-
-// Creates the index object and its SQLite index.
-int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId, const std::string& name,
-                          const std::vector<int>& cols, bool unique, const PhysicalAttributes& attrs, int pos,
-                          const std::string& constraintName = {}) {
-    if (cat::findIndex(db, ownerId, name)) throw oraErrorAt(pos, 955);
-    // The same column list may not be indexed twice.
-    SqlStmt existing(db, "SELECT \"OBJ#\" FROM \"IND$\" WHERE \"BO#\" = ?");
-    existing.bind(1, t.objn);
-    while (existing.step()) {
-        std::vector<int> icols;
-        SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
-        c.bind(1, existing.i64(0));
-        while (c.step()) icols.push_back(static_cast<int>(c.i64(0)));
-        if (icols == cols) throw oraErrorAt(pos, 1408);
-    }
-    int64_t ts = tablespaceNumber(db, attrs.tablespace, ownerId, pos);
-    int64_t objn = cat::createObject(db, ownerId, name, cat::kObjIndex);
-    cat::IndexDefinition ind;
-    ind.objn = objn;
-    ind.tableObjn = t.objn;
-    ind.ts = ts;
-    for (int ic : cols) ind.columns.emplace_back(ic, colByInt(t, ic)->colNo);
-    ind.pctFree = attrs.pctFree;
-    ind.iniTrans = std::max<int64_t>(2, attrs.iniTrans);
-    ind.maxTrans = attrs.maxTrans;
-    ind.property = (unique ? 1 : 0) | (constraintName.empty() ? 0 : 0x1000);
-    cat::insertIndex(db, ind);
-    // A temporary table's indexes, like the table, take space only in the sessions that use them.
-    if (!isTemporaryTable(t)) insertSegment(db, objn, ownerId, ts, 6, attrs);
-    std::string sql = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " + sqlIdent("I" + std::to_string(objn)) +
-                      " ON " + sqlIdent(t.sqlName) + "(" + indexColumns(t, cols) + ")";
-    char* err = nullptr;
-    if (int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err); rc != SQLITE_OK) {
-        std::string msg = err ? err : "";
-        sqlite3_free(err);
-        if (msg.find("UNIQUE") != std::string::npos) {
-            if (!constraintName.empty()) throw oraErrorAt(pos, 2299, constraintName);
-            throw oraErrorAt(pos, 1452);
-        }
-        throw oraErrorFromSqlite(rc, msg);
-    }
-    return objn;
 }
 
 cat::TableMeta reload(sqlite3* db, int64_t objn) { return cat::loadTable(db, *cat::objectById(db, objn)); }
@@ -588,53 +517,6 @@ std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, cons
                 rebuildRelatedTriggers(db, objn);
             });
         });
-}
-
-std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
-                                              bool unique, bool bitmap) {
-    auto target = targetName(s, p, "INDEX");
-    p.expect("ON", 969);
-    int tablePos = p.peek().pos;
-    auto table = p.qualifiedName();
-    auto cols = columnList(p);
-    PhysicalAttributes attrs;
-    parsePhysicalAttributes(p, attrs);
-    p.expectEnd();
-    return std::make_unique<ActionStatement>(
-        kStmtCreate, kFnCreateIndex, binds,
-        [&s, target, table, tablePos, cols, attrs, unique, bitmap](std::vector<Value>&) {
-            precheckTemporaryTable(s, table, tablePos);
-            runDdl(s, [&] {
-                sqlite3* db = s.db();
-                Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
-                auto obj = r.lookupObject(table, tablePos);
-                if (obj.type != cat::kObjTable) throw oraErrorAt(tablePos, 1702);
-                r.requirePrivilege(obj, cat::kPrivIndex, tablePos);
-                cat::TableMeta t = cat::loadTable(db, obj);
-                if (t.namedStorage) throw oraErrorAt(tablePos, 1031);
-                checkTemporaryTableFree(s, t.objn, tablePos);
-                std::vector<int> ic;
-                for (const auto& [name, pos] : cols) ic.push_back(intColOf(t, name, pos));
-                int64_t objn = createIndexObject(db, t, target.ownerId, target.name, ic, unique, attrs, target.pos);
-                if (bitmap) { cat::setIndexType(db, objn, 2); }
-            });
-        });
-}
-
-void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
-    sqlite3* db = s.db();
-    {
-        SqlStmt base(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
-        base.bind(1, indexObjn);
-        if (base.step()) checkTemporaryTableFree(s, base.i64(0), pos);
-    }
-    {
-        SqlStmt prop(db, "SELECT \"PROPERTY\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
-        prop.bind(1, indexObjn);
-        if (prop.step() && (prop.i64(0) & 0x1000) && !force) throw oraErrorAt(pos, 2429);
-    }
-    cat::deleteObjectRows(db, indexObjn);
-    execSql(db, "DROP INDEX IF EXISTS " + sqlIdent("I" + std::to_string(indexObjn)));
 }
 
 void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {

@@ -1,5 +1,5 @@
-// Tables, their columns, constraints and indexes: CREATE/ALTER/DROP TABLE,
-// CREATE/DROP INDEX and TRUNCATE.
+// Tables, their columns and constraints: CREATE/ALTER/DROP TABLE and
+// TRUNCATE (the indexes are in ddl_index.h).
 #pragma once
 
 #include <memory>
@@ -14,13 +14,9 @@ namespace orvixdb::sql {
 // temporary: CREATE GLOBAL TEMPORARY TABLE.
 std::unique_ptr<Statement> compileCreateTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
                                               bool temporary = false);
-std::unique_ptr<Statement> compileCreateIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds,
-                                              bool unique, bool bitmap = false);
 std::unique_ptr<Statement> compileAlterTable(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileTruncate(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 // Drops a table with its indexes, constraints and storage.
 void dropTable(SessionContext& s, int64_t objn, bool cascadeConstraints, int pos);
-// Drops an index object (ORA-02429 when it enforces a key and force is false).
-void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos);
 
 }  // namespace orvixdb::sql

@@ -6,6 +6,7 @@
 #include "catalog/dictionary_writes.h"
 #include "catalog/privileges.h"
 #include "catalog/storage.h"
+#include "ddl_index.h"
 #include "ddl_support.h"
 #include "ddl_table.h"
 #include "orvixdb/errors.h"
