@@ -16,21 +16,15 @@ int storedLength(int type, int declared) { return type == 2 ? 22 : type == 12 ? 
 }  // namespace
 
 void setObjectStatus(sqlite3* db, int64_t objn, int status) {
-    SqlStmt st(db, "UPDATE \"OBJ$\" SET \"STATUS\" = ? WHERE \"OBJ#\" = ?");
-    st.bind(1, status).bind(2, objn);
-    st.run();
+    runSql(db, "UPDATE \"OBJ$\" SET \"STATUS\" = ? WHERE \"OBJ#\" = ?", status, objn);
 }
 
 void renameObject(sqlite3* db, int64_t objn, const std::string& newName) {
-    SqlStmt u(db, "UPDATE \"OBJ$\" SET \"NAME\" = ?, \"MTIME\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, newName).bind(2, nowSeconds()).bind(3, objn);
-    u.run();
+    runSql(db, "UPDATE \"OBJ$\" SET \"NAME\" = ?, \"MTIME\" = ? WHERE \"OBJ#\" = ?", newName, nowSeconds(), objn);
 }
 
 void assignObjectId(sqlite3* db, int64_t objn) {
-    SqlStmt oid(db, "UPDATE \"OBJ$\" SET \"OID$\" = randomblob(16) WHERE \"OBJ#\" = ?");
-    oid.bind(1, objn);
-    oid.run();
+    runSql(db, "UPDATE \"OBJ$\" SET \"OID$\" = randomblob(16) WHERE \"OBJ#\" = ?", objn);
 }
 
 void insertColumn(sqlite3* db, int64_t objn, const ColumnMeta& c) {
@@ -54,9 +48,7 @@ void insertColumn(sqlite3* db, int64_t objn, const ColumnMeta& c) {
 
 void clearViewDefinition(sqlite3* db, int64_t viewObjn) {
     for (const char* t : {"COL$", "VIEW$"}) {
-        SqlStmt d(db, std::string("DELETE FROM ") + sqlIdent(t) + " WHERE \"OBJ#\" = ?");
-        d.bind(1, viewObjn);
-        d.run();
+        runSql(db, std::string("DELETE FROM ") + sqlIdent(t) + " WHERE \"OBJ#\" = ?", viewObjn);
     }
 }
 
@@ -69,9 +61,7 @@ void insertViewText(sqlite3* db, int64_t viewObjn, int64_t columns, bool readOnl
 }
 
 void replaceViewDependencies(sqlite3* db, int64_t viewObjn, int64_t ownerId, const std::vector<int64_t>& uses) {
-    SqlStmt clear(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"D_OBJ#\" = ?");
-    clear.bind(1, viewObjn);
-    clear.run();
+    runSql(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"D_OBJ#\" = ?", viewObjn);
     std::vector<int64_t> seen;
     for (int64_t used : uses) {
         if (used == viewObjn || std::find(seen.begin(), seen.end(), used) != seen.end()) continue;
@@ -86,9 +76,7 @@ void replaceViewDependencies(sqlite3* db, int64_t viewObjn, int64_t ownerId, con
 
 void setSynonymTarget(sqlite3* db, int64_t objn, const std::string& link, const std::string& owner,
                       const std::string& name) {
-    SqlStmt d(db, "DELETE FROM \"SYN$\" WHERE \"OBJ#\" = ?");
-    d.bind(1, objn);
-    d.run();
+    runSql(db, "DELETE FROM \"SYN$\" WHERE \"OBJ#\" = ?", objn);
     SqlStmt syn(db, "INSERT INTO \"SYN$\"(\"OBJ#\", \"NODE\", \"OWNER\", \"NAME\") VALUES (?, ?, ?, ?)");
     syn.bind(1, objn).bindText(2, link).bind(3, owner).bind(4, name);
     syn.run();
@@ -126,46 +114,38 @@ void recordObjectType(sqlite3* db, int64_t typeObjn, int typecode, const std::ve
 
 void deleteObjectTypeRows(sqlite3* db, int64_t typeObjn) {
     for (const char* table : {"ATTRIBUTE$", "TYPE$"}) {
-        SqlStmt d(db, std::string("DELETE FROM \"") + table +
-                          "\" WHERE \"TOID\" = (SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?)");
-        d.bind(1, typeObjn);
-        d.run();
+        runSql(db,
+               std::string("DELETE FROM \"") + table +
+                   "\" WHERE \"TOID\" = (SELECT \"OID$\" FROM \"OBJ$\" WHERE \"OBJ#\" = ?)",
+               typeObjn);
     }
 }
 
 void replaceSource(sqlite3* db, int64_t objn, const std::string& source) {
-    SqlStmt d(db, "DELETE FROM \"SOURCE$\" WHERE \"OBJ#\" = ?");
-    d.bind(1, objn);
-    d.run();
+    runSql(db, "DELETE FROM \"SOURCE$\" WHERE \"OBJ#\" = ?", objn);
     size_t at = 0;
     int line = 0;
     while (at <= source.size()) {
         size_t nl = source.find('\n', at);
         std::string text = source.substr(at, nl == std::string::npos ? std::string::npos : nl - at + 1);
         if (text.empty() && nl == std::string::npos) break;
-        SqlStmt l(db, "INSERT INTO \"SOURCE$\" VALUES (?, ?, ?)");
-        l.bind(1, objn).bind(2, ++line).bind(3, text);
-        l.run();
+        runSql(db, "INSERT INTO \"SOURCE$\" VALUES (?, ?, ?)", objn, ++line, text);
         if (nl == std::string::npos) break;
         at = nl + 1;
     }
 }
 
 void deleteDependenciesOn(sqlite3* db, int64_t parentObjn) {
-    SqlStmt d(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?");
-    d.bind(1, parentObjn);
-    d.run();
+    runSql(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?", parentObjn);
 }
 
 void recordObjectTable(sqlite3* db, int64_t tableObjn, int64_t ownerId, int64_t typeObjn, int64_t propertyBit) {
-    SqlStmt t(db, "UPDATE \"TAB$\" SET \"PROPERTY\" = \"PROPERTY\" | ? WHERE \"OBJ#\" = ?");
-    t.bind(1, propertyBit).bind(2, tableObjn);
-    t.run();
+    runSql(db, "UPDATE \"TAB$\" SET \"PROPERTY\" = \"PROPERTY\" | ? WHERE \"OBJ#\" = ?", propertyBit, tableObjn);
     int64_t now = nowSeconds();
-    SqlStmt d(db, "INSERT INTO \"DEPENDENCY$\"(\"D_OBJ#\", \"D_TIMESTAMP\", \"ORDER#\", \"P_OBJ#\", \"P_TIMESTAMP\", "
-                  "\"D_OWNER#\", \"PROPERTY\") VALUES (?, ?, 0, ?, ?, ?, 1)");
-    d.bind(1, tableObjn).bind(2, now).bind(3, typeObjn).bind(4, now).bind(5, ownerId);
-    d.run();
+    runSql(db,
+           "INSERT INTO \"DEPENDENCY$\"(\"D_OBJ#\", \"D_TIMESTAMP\", \"ORDER#\", \"P_OBJ#\", \"P_TIMESTAMP\", "
+           "\"D_OWNER#\", \"PROPERTY\") VALUES (?, ?, 0, ?, ?, ?, 1)",
+           tableObjn, now, typeObjn, now, ownerId);
 }
 
 void insertSequence(sqlite3* db, int64_t objn, const SequenceMeta& m) {
@@ -195,15 +175,11 @@ void insertDatabaseLink(sqlite3* db, int64_t ownerId, const std::string& name, c
 }
 
 void deleteDatabaseLink(sqlite3* db, int64_t ownerId, const std::string& name) {
-    SqlStmt d(db, "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?");
-    d.bind(1, ownerId).bind(2, name);
-    d.run();
+    runSql(db, "DELETE FROM \"LINK$\" WHERE \"OWNER#\" = ? AND \"NAME\" = ?", ownerId, name);
 }
 
 void setSequenceHighwater(sqlite3* db, int64_t objn, int64_t highwater) {
-    SqlStmt u(db, "UPDATE \"SEQ$\" SET \"HIGHWATER\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, highwater).bind(2, objn);
-    u.run();
+    runSql(db, "UPDATE \"SEQ$\" SET \"HIGHWATER\" = ? WHERE \"OBJ#\" = ?", highwater, objn);
 }
 
 }  // namespace orvixdb::cat

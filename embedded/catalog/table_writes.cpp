@@ -10,9 +10,8 @@ namespace {
 int storedLength(int type, int declared) { return type == 2 ? 22 : type == 12 ? 7 : declared; }
 
 void updateColumn(sqlite3* db, const char* set, int64_t tableObjn, int intColNo) {
-    SqlStmt u(db, std::string("UPDATE \"COL$\" SET ") + set + " WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-    u.bind(1, tableObjn).bind(2, intColNo);
-    u.run();
+    runSql(db, std::string("UPDATE \"COL$\" SET ") + set + " WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?", tableObjn,
+           intColNo);
 }
 
 }  // namespace
@@ -35,27 +34,22 @@ void alterTableAttributes(sqlite3* db, int64_t tableObjn, const TableAttributeCh
     } changes[] = {{"PCTFREE$", c.pctFree}, {"PCTUSED$", c.pctUsed}, {"INITRANS", c.iniTrans}, {"MAXTRANS", c.maxTrans}};
     for (const auto& ch : changes) {
         if (!ch.value) continue;
-        SqlStmt u(db, std::string("UPDATE \"TAB$\" SET \"") + ch.column + "\" = ? WHERE \"OBJ#\" = ?");
-        u.bind(1, *ch.value).bind(2, tableObjn);
-        u.run();
+        runSql(db, std::string("UPDATE \"TAB$\" SET \"") + ch.column + "\" = ? WHERE \"OBJ#\" = ?", *ch.value,
+               tableObjn);
     }
     if (c.flagMask) {
-        SqlStmt u(db, "UPDATE \"TAB$\" SET \"FLAGS\" = (\"FLAGS\" & ~?) | ? WHERE \"OBJ#\" = ?");
-        u.bind(1, c.flagMask).bind(2, c.flagBits & c.flagMask).bind(3, tableObjn);
-        u.run();
+        runSql(db, "UPDATE \"TAB$\" SET \"FLAGS\" = (\"FLAGS\" & ~?) | ? WHERE \"OBJ#\" = ?", c.flagMask,
+               c.flagBits & c.flagMask, tableObjn);
     }
 }
 
 void countAddedColumn(sqlite3* db, int64_t tableObjn) {
-    SqlStmt cnt(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" + 1, \"INTCOLS\" = \"INTCOLS\" + 1 WHERE \"OBJ#\" = ?");
-    cnt.bind(1, tableObjn);
-    cnt.run();
+    runSql(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" + 1, \"INTCOLS\" = \"INTCOLS\" + 1 WHERE \"OBJ#\" = ?",
+           tableObjn);
 }
 
 void dropColumnRows(sqlite3* db, int64_t tableObjn, int intColNo, int colNo) {
-    SqlStmt del(db, "DELETE FROM \"COL$\" WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-    del.bind(1, tableObjn).bind(2, intColNo);
-    del.run();
+    runSql(db, "DELETE FROM \"COL$\" WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?", tableObjn, intColNo);
     const char* byColNo[] = {
         "DELETE FROM \"COM$\" WHERE \"OBJ#\" = ? AND \"COL#\" = ?",
         // Column grants go with the column; those of later columns follow their renumbering.
@@ -63,20 +57,12 @@ void dropColumnRows(sqlite3* db, int64_t tableObjn, int intColNo, int colNo) {
         "UPDATE \"OBJAUTH$\" SET \"COL#\" = \"COL#\" - 1 WHERE \"OBJ#\" = ? AND \"COL#\" > ?",
         "UPDATE \"COL$\" SET \"COL#\" = \"COL#\" - 1, \"SEGCOL#\" = \"SEGCOL#\" - 1 WHERE \"OBJ#\" = ? AND \"COL#\" > ?",
     };
-    for (const char* sql : byColNo) {
-        SqlStmt u(db, sql);
-        u.bind(1, tableObjn).bind(2, colNo);
-        u.run();
-    }
-    SqlStmt cnt(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" - 1 WHERE \"OBJ#\" = ?");
-    cnt.bind(1, tableObjn);
-    cnt.run();
+    for (const char* sql : byColNo) runSql(db, sql, tableObjn, colNo);
+    runSql(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" - 1 WHERE \"OBJ#\" = ?", tableObjn);
 }
 
 void renameColumn(sqlite3* db, int64_t tableObjn, int intColNo, const std::string& name) {
-    SqlStmt u(db, "UPDATE \"COL$\" SET \"NAME\" = ? WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?");
-    u.bind(1, name).bind(2, tableObjn).bind(3, intColNo);
-    u.run();
+    runSql(db, "UPDATE \"COL$\" SET \"NAME\" = ? WHERE \"OBJ#\" = ? AND \"INTCOL#\" = ?", name, tableObjn, intColNo);
 }
 
 void setColumnNotNull(sqlite3* db, int64_t tableObjn, int intColNo, bool notNull) {
@@ -126,16 +112,14 @@ void insertIndex(sqlite3* db, const IndexDefinition& i) {
 }
 
 void setIndexType(sqlite3* db, int64_t indexObjn, int type) {
-    SqlStmt u(db, "UPDATE \"IND$\" SET \"TYPE#\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, type).bind(2, indexObjn);
-    u.run();
+    runSql(db, "UPDATE \"IND$\" SET \"TYPE#\" = ? WHERE \"OBJ#\" = ?", type, indexObjn);
 }
 
 void setSegmentHeader(sqlite3* db, int64_t objn, bool isIndex, int64_t file, int64_t block) {
-    SqlStmt u(db, std::string("UPDATE ") + (isIndex ? "\"IND$\"" : "\"TAB$\"") +
-                      " SET \"FILE#\" = ?, \"BLOCK#\" = ? WHERE \"OBJ#\" = ?");
-    u.bind(1, file).bind(2, block).bind(3, objn);
-    u.run();
+    runSql(db,
+           std::string("UPDATE ") + (isIndex ? "\"IND$\"" : "\"TAB$\"") +
+               " SET \"FILE#\" = ?, \"BLOCK#\" = ? WHERE \"OBJ#\" = ?",
+           file, block, objn);
 }
 
 void alterSegmentStorage(sqlite3* db, int64_t dataObj, const SegmentStorageChange& c) {
@@ -148,9 +132,8 @@ void alterSegmentStorage(sqlite3* db, int64_t dataObj, const SegmentStorageChang
     };
     for (const auto& ch : changes) {
         if (!ch.value) continue;
-        SqlStmt u(db, std::string("UPDATE \"SEG$\" SET \"") + ch.column + "\" = ? WHERE \"HWMINCR\" = ?");
-        u.bind(1, *ch.value).bind(2, dataObj);
-        u.run();
+        runSql(db, std::string("UPDATE \"SEG$\" SET \"") + ch.column + "\" = ? WHERE \"HWMINCR\" = ?", *ch.value,
+               dataObj);
     }
 }
 
@@ -162,19 +145,14 @@ void setIndexTransactions(sqlite3* db, int64_t indexObjn, std::optional<int64_t>
     } changes[] = {{"INITRANS", iniTrans}, {"MAXTRANS", maxTrans}};
     for (const auto& ch : changes) {
         if (!ch.value) continue;
-        SqlStmt u(db, std::string("UPDATE \"IND$\" SET \"") + ch.column + "\" = ? WHERE \"OBJ#\" = ?");
-        u.bind(1, *ch.value).bind(2, indexObjn);
-        u.run();
+        runSql(db, std::string("UPDATE \"IND$\" SET \"") + ch.column + "\" = ? WHERE \"OBJ#\" = ?", *ch.value,
+               indexObjn);
     }
 }
 
 namespace {
 
-void orBits(sqlite3* db, const char* sql, int64_t objn, int64_t bits) {
-    SqlStmt u(db, sql);
-    u.bind(1, bits).bind(2, objn);
-    u.run();
-}
+void orBits(sqlite3* db, const char* sql, int64_t objn, int64_t bits) { runSql(db, sql, bits, objn); }
 
 }  // namespace
 
@@ -191,10 +169,10 @@ void addObjectFlags(sqlite3* db, int64_t objn, int64_t bits) {
 }
 
 void markIndexOrganizedTop(sqlite3* db, int64_t tableObjn, int64_t ownerId, const std::string& indexName) {
-    SqlStmt i(db, "UPDATE \"IND$\" SET \"TYPE#\" = 4 WHERE \"BO#\" = ? AND \"OBJ#\" IN "
-                  "(SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = ? AND \"OWNER#\" = ? AND \"TYPE#\" = 1)");
-    i.bind(1, tableObjn).bind(2, indexName).bind(3, ownerId);
-    i.run();
+    runSql(db,
+           "UPDATE \"IND$\" SET \"TYPE#\" = 4 WHERE \"BO#\" = ? AND \"OBJ#\" IN "
+           "(SELECT \"OBJ#\" FROM \"OBJ$\" WHERE \"NAME\" = ? AND \"OWNER#\" = ? AND \"TYPE#\" = 1)",
+           tableObjn, indexName, ownerId);
 }
 
 void insertPartitionedTable(sqlite3* db, int64_t tableObjn, const PartitionedTable& p) {
@@ -208,9 +186,7 @@ void insertPartitionedTable(sqlite3* db, int64_t tableObjn, const PartitionedTab
 }
 
 void insertPartitionColumn(sqlite3* db, int64_t tableObjn, int intColNo, int colNo, int position) {
-    SqlStmt pc(db, "INSERT INTO \"PARTCOL$\" VALUES (?, ?, ?, ?, NULL)");
-    pc.bind(1, tableObjn).bind(2, intColNo).bind(3, colNo).bind(4, position);
-    pc.run();
+    runSql(db, "INSERT INTO \"PARTCOL$\" VALUES (?, ?, ?, ?, NULL)", tableObjn, intColNo, colNo, position);
 }
 
 void insertTablePartition(sqlite3* db, const TablePartition& p) {
@@ -224,30 +200,27 @@ void insertTablePartition(sqlite3* db, const TablePartition& p) {
 }
 
 void setObjectSubname(sqlite3* db, int64_t objn, const std::string& subname) {
-    SqlStmt sub(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?");
-    sub.bind(1, subname).bind(2, objn);
-    sub.run();
+    runSql(db, "UPDATE \"OBJ$\" SET \"SUBNAME\" = ? WHERE \"OBJ#\" = ?", subname, objn);
 }
 
 void pointPartitionAtSegment(sqlite3* db, int64_t partObjn) {
-    SqlStmt at(db, "UPDATE \"TABPART$\" SET \"FILE#\" = (SELECT \"FILE#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1), "
-                   "\"BLOCK#\" = (SELECT \"BLOCK#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1) WHERE \"OBJ#\" = ?1");
-    at.bind(1, partObjn);
-    at.run();
+    runSql(db,
+           "UPDATE \"TABPART$\" SET \"FILE#\" = (SELECT \"FILE#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1), "
+           "\"BLOCK#\" = (SELECT \"BLOCK#\" FROM \"SEG$\" WHERE \"HWMINCR\" = ?1) WHERE \"OBJ#\" = ?1",
+           partObjn);
 }
 
 void closePartitionGap(sqlite3* db, int64_t tableObjn, int number) {
-    SqlStmt renumber(db, "UPDATE \"TABPART$\" SET \"PART#\" = \"PART#\" - 1 WHERE \"BO#\" = ? AND \"PART#\" > ?");
-    renumber.bind(1, tableObjn).bind(2, number);
-    renumber.run();
+    runSql(db, "UPDATE \"TABPART$\" SET \"PART#\" = \"PART#\" - 1 WHERE \"BO#\" = ? AND \"PART#\" > ?", tableObjn,
+           number);
     updatePartitionCount(db, tableObjn);
 }
 
 void updatePartitionCount(sqlite3* db, int64_t tableObjn) {
-    SqlStmt u(db, "UPDATE \"PARTOBJ$\" SET \"PARTCNT\" = (SELECT COUNT(*) FROM \"TABPART$\" WHERE \"BO#\" = ?1) "
-                  "WHERE \"OBJ#\" = ?1");
-    u.bind(1, tableObjn);
-    u.run();
+    runSql(db,
+           "UPDATE \"PARTOBJ$\" SET \"PARTCNT\" = (SELECT COUNT(*) FROM \"TABPART$\" WHERE \"BO#\" = ?1) "
+           "WHERE \"OBJ#\" = ?1",
+           tableObjn);
 }
 
 }  // namespace orvixdb::cat

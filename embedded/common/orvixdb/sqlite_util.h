@@ -55,6 +55,16 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Prepares sql, binds args to its parameters 1, 2 ... in order (as
+// SqlStmt::bind) and runs it to the end.
+template <typename... Args>
+void runSql(sqlite3* db, const std::string& sql, const Args&... args) {
+    SqlStmt s(db, sql);
+    [[maybe_unused]] int i = 0;
+    (s.bind(++i, args), ...);
+    s.run();
+}
+
 // SQLite identifier quoting: "name" with embedded quotes doubled.
 std::string sqlIdent(std::string_view name);
 // SQL string literal: 'text' with embedded quotes doubled.
