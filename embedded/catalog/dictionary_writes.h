@@ -198,6 +198,10 @@ void countAddedColumn(sqlite3* db, int64_t tableObjn);
 // DROP COLUMN: the column (INTCOL#), its comment and column grants go, later
 // columns and their grants move up one COL#, TAB$ counts one column less.
 void dropColumnRows(sqlite3* db, int64_t tableObjn, int intColNo, int colNo);
+// DROP COLUMN: the constraints on the column (INTCOL#) go, with the foreign
+// keys that reference them. Gives the names of those on the column, for the
+// indexes of its keys to go with them.
+std::vector<std::string> deleteColumnConstraints(sqlite3* db, int64_t tableObjn, int intColNo);
 void renameColumn(sqlite3* db, int64_t tableObjn, int intColNo, const std::string& name);
 // COL$.NULL$: whether a NOT NULL (or primary key) constraint holds the column.
 void setColumnNotNull(sqlite3* db, int64_t tableObjn, int intColNo, bool notNull);

@@ -1,5 +1,7 @@
 // Dictionary rows of tables and indexes: TAB$, IND$, their segments'
 // headers and storage.
+#include <algorithm>
+
 #include "dictionary_writes.h"
 #include "orvixdb/sqlite_util.h"
 
@@ -59,6 +61,18 @@ void dropColumnRows(sqlite3* db, int64_t tableObjn, int intColNo, int colNo) {
     };
     for (const char* sql : byColNo) runSql(db, sql, tableObjn, colNo);
     runSql(db, "UPDATE \"TAB$\" SET \"COLS\" = \"COLS\" - 1 WHERE \"OBJ#\" = ?", tableObjn);
+}
+
+std::vector<std::string> deleteColumnConstraints(sqlite3* db, int64_t tableObjn, int intColNo) {
+    std::vector<std::string> names;
+    for (const auto& c : tableConstraints(db, tableObjn)) {
+        if (std::find(c.cols.begin(), c.cols.end(), intColNo) == c.cols.end()) continue;
+        names.push_back(c.name);
+        for (const auto& fk : referencingConstraints(db, tableObjn))
+            if (fk.refConId == c.conId) deleteConstraint(db, fk.conId);
+        deleteConstraint(db, c.conId);
+    }
+    return names;
 }
 
 void renameColumn(sqlite3* db, int64_t tableObjn, int intColNo, const std::string& name) {

@@ -692,13 +692,8 @@ void dropColumns(SessionContext& s, int64_t objn, const std::vector<std::pair<st
         if (t.cols.size() <= 1) throw oraErrorAt(cpos, 12983);
         int ic = intColOf(t, cname, cpos);
         const cat::ColumnMeta* m = colByInt(t, ic);
-        for (const auto& c : cat::tableConstraints(db, objn)) {
-            if (std::find(c.cols.begin(), c.cols.end(), ic) == c.cols.end()) continue;
-            if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, cpos);
-            for (const auto& fk : cat::referencingConstraints(db, objn))
-                if (fk.refConId == c.conId) cat::deleteConstraint(db, fk.conId);
-            cat::deleteConstraint(db, c.conId);
-        }
+        for (const auto& name : cat::deleteColumnConstraints(db, objn, ic))
+            if (auto idx = cat::findIndex(db, t.ownerId, name)) dropIndex(s, idx->objn, true, cpos);
         SqlStmt idx(db, "SELECT DISTINCT \"OBJ#\" FROM \"ICOL$\" WHERE \"BO#\" = ? AND \"INTCOL#\" = ?");
         idx.bind(1, objn).bind(2, ic);
         std::vector<int64_t> indexes;
