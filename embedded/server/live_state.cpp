@@ -111,7 +111,7 @@ std::string processName() {
     return name.empty() ? "UNKNOWN" : name;
 }
 
-int commandTypeOf(int fc) {
+int commandTypeOf(FunctionCode fc) {
     static const std::pair<FunctionCode, int> map[] = {
         {kFnCreateTable, 1},
         {kFnSetRole, 55},

@@ -270,6 +270,6 @@ int64_t monotonicNow();
 std::string processName();
 // AUDIT_ACTIONS code (V$SESSION.COMMAND, V$SQL.COMMAND_TYPE) for an OCI SQL
 // function code; 0 for codes without one.
-int commandTypeOf(int functionCode);
+int commandTypeOf(FunctionCode functionCode);
 
 }  // namespace orvixdb::server

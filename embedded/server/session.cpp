@@ -440,7 +440,7 @@ void Session::onUpdate(void* self, int, const char* database, const char* table,
     }
 }
 
-std::unique_ptr<CursorHold> Session::openCursor(const std::string& sql, int functionCode,
+std::unique_ptr<CursorHold> Session::openCursor(const std::string& sql, FunctionCode functionCode,
                                                 const std::vector<int64_t>& objects) {
     int64_t schemaId;
     {

@@ -111,7 +111,7 @@ public:
     // The client call ends (the session becomes INACTIVE).
     void endCall();
     // A hold on the cursor of a statement text just parsed by this session.
-    std::unique_ptr<CursorHold> openCursor(const std::string& sql, int functionCode,
+    std::unique_ptr<CursorHold> openCursor(const std::string& sql, FunctionCode functionCode,
                                            const std::vector<int64_t>& objects);
     // Buffer and CPU use so far, to charge the work between two samples.
     struct Work {

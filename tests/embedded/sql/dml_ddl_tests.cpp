@@ -86,7 +86,7 @@ TEST_F(Sql, RowCountsAndReturningInto) {
     st->execute(b);
     EXPECT_EQ(st->rowCount(), 3u);
     EXPECT_EQ(st->statementType(), kStmtUpdate);
-    EXPECT_EQ(st->functionCode(), 5);
+    EXPECT_EQ(st->functionCode(), kFnUpdate);
 
     auto ins = compile(scott(), "INSERT INTO dept VALUES (:no, :name, 'X') RETURNING ROWID, dname INTO :rid, :n");
     ASSERT_EQ(ins->bindNames(), (std::vector<std::string>{"NO", "NAME", "RID", "N"}));
@@ -367,7 +367,7 @@ TEST_F(Sql, TransactionStatements) {
 struct KindCase {
     const char* sql;
     int type;
-    int fnCode;
+    FunctionCode fnCode;
 };
 
 class StatementKinds : public Sql, public ::testing::WithParamInterface<KindCase> {};
@@ -379,18 +379,18 @@ TEST_P(StatementKinds, ReportTypeAndFunctionCode) {
 }
 
 const KindCase kKinds[] = {
-    {"SELECT * FROM dual", kStmtSelect, 4},
-    {"INSERT INTO bonus VALUES ('A', 'B', 1, 2)", kStmtInsert, 3},
-    {"UPDATE bonus SET sal = 1", kStmtUpdate, 5},
-    {"DELETE FROM bonus", kStmtDelete, 9},
-    {"CREATE TABLE x (a NUMBER)", kStmtCreate, 1},
-    {"CREATE INDEX x ON emp (job)", kStmtCreate, 20},
-    {"CREATE VIEW x AS SELECT * FROM dual", kStmtCreate, 10},
-    {"DROP TABLE bonus", kStmtDrop, 8},
-    {"ALTER TABLE bonus ADD (x NUMBER)", kStmtAlter, 26},
-    {"BEGIN NULL; END;", kStmtBegin, 34},
-    {"DECLARE BEGIN NULL; END;", kStmtDeclare, 34},
-    {"COMMIT", kStmtUnknown, 54},
+    {"SELECT * FROM dual", kStmtSelect, kFnSelect},
+    {"INSERT INTO bonus VALUES ('A', 'B', 1, 2)", kStmtInsert, kFnInsert},
+    {"UPDATE bonus SET sal = 1", kStmtUpdate, kFnUpdate},
+    {"DELETE FROM bonus", kStmtDelete, kFnDelete},
+    {"CREATE TABLE x (a NUMBER)", kStmtCreate, kFnCreateTable},
+    {"CREATE INDEX x ON emp (job)", kStmtCreate, kFnCreateIndex},
+    {"CREATE VIEW x AS SELECT * FROM dual", kStmtCreate, kFnCreateView},
+    {"DROP TABLE bonus", kStmtDrop, kFnDropTable},
+    {"ALTER TABLE bonus ADD (x NUMBER)", kStmtAlter, kFnAlterTable},
+    {"BEGIN NULL; END;", kStmtBegin, kFnPlsqlExecute},
+    {"DECLARE BEGIN NULL; END;", kStmtDeclare, kFnPlsqlExecute},
+    {"COMMIT", kStmtUnknown, kFnCommit},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, StatementKinds, ::testing::ValuesIn(kKinds),
                          [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
