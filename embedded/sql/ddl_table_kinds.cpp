@@ -2,7 +2,6 @@
 // partition maintenance and catalog rows.
 #include "ddl_table_kinds.h"
 
-
 #include "catalog/dictionary.h"
 #include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
