@@ -97,6 +97,27 @@ TEST_F(Alter, BitmapIndexesAreRecordedAsSuch) {
               "T1_BX,BITMAP,NONUNIQUE|T1_IX,NORMAL,NONUNIQUE");
 }
 
+// The constraints of a dropped column, and the index of its key, go with it;
+// those of the other columns stay and are still enforced.
+TEST_F(Alter, DroppedColumnTakesItsConstraintsAlong) {
+    exec(db.scott(),
+         "CREATE TABLE t2 (a NUMBER CONSTRAINT t2_pk PRIMARY KEY, b NUMBER CONSTRAINT t2_b CHECK (b > 0), "
+         "c NUMBER CONSTRAINT t2_c UNIQUE)");
+    const char* const constraints =
+        "SELECT constraint_name FROM dba_constraints WHERE owner = 'SCOTT' AND table_name = 'T2' ORDER BY 1";
+    const char* const indexes =
+        "SELECT index_name FROM dba_indexes WHERE owner = 'SCOTT' AND table_name = 'T2' ORDER BY 1";
+    EXPECT_EQ(sys(constraints), "T2_B|T2_C|T2_PK");
+    exec(db.scott(), "ALTER TABLE t2 DROP COLUMN a");
+    EXPECT_EQ(sys(constraints), "T2_B|T2_C");
+    EXPECT_EQ(sys(indexes), "T2_C");
+    exec(db.scott(), "ALTER TABLE t2 DROP COLUMN b");
+    EXPECT_EQ(sys(constraints), "T2_C");
+    exec(db.scott(), "INSERT INTO t2 (c) VALUES (1)");
+    EXPECT_EQ(fails(db.scott(), "INSERT INTO t2 (c) VALUES (1)").text,
+              "ORA-00001: unique constraint (SCOTT.T2_C) violated");
+}
+
 TEST_F(Alter, TablespaceDefaultStorageChangesOnlyTheNamedValues) {
     exec(*system_, "CREATE TABLESPACE ed DATAFILE 'ed01.dbf' SIZE 2M DEFAULT STORAGE (INITIAL 16K NEXT 16K "
                    "MINEXTENTS 1 MAXEXTENTS UNLIMITED PCTINCREASE 1)");
