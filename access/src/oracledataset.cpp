@@ -77,6 +77,8 @@ TOracleDataSet::TOracleDataSet(QObject *parent)
 
 TOracleDataSet::~TOracleDataSet()
 {
+    if (m_session)
+        m_session->unregisterDataSet(this);
     setMaster(nullptr);
     for (TOracleDataSet *detail : m_details)
         detail->m_master = nullptr;
@@ -87,7 +89,11 @@ void TOracleDataSet::setSession(TOracleSession *session)
     if (session == m_session)
         return;
     Close();
+    if (m_session)
+        m_session->unregisterDataSet(this);
     m_session = session;
+    if (m_session)
+        m_session->registerDataSet(this);
     m_query->setSession(session);
     m_writer->setSession(session);
 }

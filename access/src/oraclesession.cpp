@@ -3,8 +3,9 @@
 #include "ociapi.h"
 #include "orvix/access/logonhistory.h"
 #include "orvix/access/ociclient.h"
-#include "orvix/access/oraclequery.h"
+#include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclequery.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -79,6 +80,9 @@ TOracleSession::~TOracleSession()
         } catch (const EAccessError &) {
         }
     }
+    const QList<TOracleDataSet *> dataSets = m_dataSets;
+    for (TOracleDataSet *dataSet : dataSets)
+        dataSet->setSession(nullptr);
     const QList<TOracleQuery *> queries = m_queries;
     for (TOracleQuery *query : queries)
         query->setSession(nullptr);
@@ -125,6 +129,17 @@ void TOracleSession::registerQuery(TOracleQuery *query)
 void TOracleSession::unregisterQuery(TOracleQuery *query)
 {
     m_queries.removeAll(query);
+}
+
+void TOracleSession::registerDataSet(TOracleDataSet *dataSet)
+{
+    if (!m_dataSets.contains(dataSet))
+        m_dataSets.append(dataSet);
+}
+
+void TOracleSession::unregisterDataSet(TOracleDataSet *dataSet)
+{
+    m_dataSets.removeAll(dataSet);
 }
 
 void TOracleSession::checkStatus(int status, OCIError *err)
@@ -285,6 +300,13 @@ void TOracleSession::LogOff()
     if (RollbackOnDisconnect) {
         try {
             Rollback();
+        } catch (const EAccessError &) {
+        }
+    }
+    const QList<TOracleDataSet *> dataSets = m_dataSets;
+    for (TOracleDataSet *dataSet : dataSets) {
+        try {
+            dataSet->Close();
         } catch (const EAccessError &) {
         }
     }

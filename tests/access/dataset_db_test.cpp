@@ -461,3 +461,31 @@ TEST_F(DataSetDb, RefreshWithTheOwnQueryKeepsItsConditionAndVariables)
 }
 
 } // namespace
+
+TEST_F(DataSetDb, LogOffClosesTheSessionsDataSetsAndTheyOpenAgainAfterLogOn)
+{
+    ds.LockingMode = lmLockImmediate;
+    ds.Open();
+    ASSERT_TRUE(ds.Active());
+    ds.Edit();
+    EXPECT_TRUE(lockedForOther(1));
+    a->LogOff();
+    EXPECT_FALSE(ds.Active());
+    EXPECT_FALSE(lockedForOther(1));
+    a->LogOn();
+    ds.Open();
+    EXPECT_EQ(ds.RecordCount(), 5);
+}
+
+TEST(DataSetSession, ADataSetOutlivesItsSession)
+{
+    auto session = TestInstance::logOn();
+    auto dataSet = std::make_unique<TOracleDataSet>();
+    dataSet->setSession(session.get());
+    dataSet->SQL = QStringList{QStringLiteral("select * from dual")};
+    dataSet->Open();
+    session.reset();
+    EXPECT_EQ(dataSet->Session(), nullptr);
+    EXPECT_FALSE(dataSet->Active());
+    dataSet.reset(); // must not reach the freed session
+}

@@ -16,6 +16,7 @@ struct OCISession;
 namespace orvix {
 
 class TOracleQuery;
+class TOracleDataSet;
 class TDBMS_Output;
 
 enum TNullValue { nvUnAssigned, nvNull };
@@ -106,6 +107,9 @@ public:
     void unlock();
     void registerQuery(TOracleQuery *query);
     void unregisterQuery(TOracleQuery *query);
+    // Datasets on this session: closed when it logs off, cut loose when it goes.
+    void registerDataSet(TOracleDataSet *dataSet);
+    void unregisterDataSet(TOracleDataSet *dataSet);
     // Raises EOracleError for an error status of a client call.
     void check(int status, OCIError *err);
     static void checkStatus(int status, OCIError *err);
@@ -133,6 +137,7 @@ private:
     OCISession *m_usr = nullptr;
     std::recursive_mutex m_mutex;
     QList<TOracleQuery *> m_queries;
+    QList<TOracleDataSet *> m_dataSets;
     std::unique_ptr<TOracleQuery> m_internalQuery;
     std::unique_ptr<TDBMS_Output> m_dbmsOutput;
 };
