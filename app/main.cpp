@@ -2,6 +2,7 @@
 // global forms to the logon lives in the shell.
 #include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
+#include "worksheet/tsql_form.h"
 
 #include <QApplication>
 
@@ -19,5 +20,6 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    return orvix::runOrvix(app, QCoreApplication::arguments().mid(1));
+    return orvix::runOrvix(
+        app, QCoreApplication::arguments().mid(1), [](TMF &mf) { orvix::provideWorksheet(mf); });
 }

@@ -13,7 +13,8 @@
 
 namespace orvix {
 
-int runOrvix(QApplication &app, const QStringList &arguments)
+int runOrvix(QApplication &app, const QStringList &arguments,
+             const std::function<void(TMF &)> &provideWindows)
 {
     installWidgetAccessUi();
     QApplication::setOrganizationName(QStringLiteral("Orvix"));
@@ -34,6 +35,9 @@ int runOrvix(QApplication &app, const QStringList &arguments)
     auto *find = new TFind_Form(mf);
     mf->setFindForm(find);
     QCoreApplication::processEvents();
+
+    if (provideWindows)
+        provideWindows(*mf);
 
     mf->show();
     if (!mf->FormShow(arguments)) {

@@ -4,12 +4,18 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
+class TMF;
 
 namespace orvix {
 
 // arguments: the command line without the program name. Returns the exit
-// code; 1 when no logon succeeded.
-int runOrvix(QApplication &app, const QStringList &arguments);
+// code; 1 when no logon succeeded. provideWindows lets the window libraries
+// above the shell make their commands work before the logon opens the
+// start-up window.
+int runOrvix(QApplication &app, const QStringList &arguments,
+             const std::function<void(TMF &)> &provideWindows = {});
 
 } // namespace orvix

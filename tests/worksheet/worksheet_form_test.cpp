@@ -1,0 +1,285 @@
+// The worksheet window as a user drives it: type a query, run it, see the
+// rows, edit a cell and post it, run a script that fails and land on the
+// error, keep the text through save, load and close.
+#include "dbtest.h"
+#include "shellfixture.h"
+#include "workbookreader.h"
+
+#include "worksheet/tsql_form.h"
+
+#include "editor/colormemo.h"
+#include "orvix/access/datasetmodel.h"
+#include "orvix/access/oracledataset.h"
+#include "orvix/access/oracleerror.h"
+#include "shell/tprfs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+#include <gtest/gtest.h>
+
+using namespace orvix;
+using orvix::test::TestInstance;
+
+namespace {
+
+QVariant scalar(TOracleSession &s, const QString &sql)
+{
+    TOracleQuery q;
+    q.setSession(&s);
+    q.SQL = QStringList{sql};
+    q.Execute();
+    return q.Eof() ? QVariant() : q.Field(0);
+}
+
+class WorksheetForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session = TestInstance::logOn();
+        other = TestInstance::logOn();
+        try {
+            session->ExecSQL(QStringLiteral("drop table ws_form"));
+        } catch (const EAccessError &) {
+        }
+        session->ExecSQL(QStringLiteral("create table ws_form (id number(9), name varchar2(20))"));
+        session->ExecSQL(QStringLiteral("insert into ws_form select empno, ename from emp"));
+        session->Commit();
+        form = std::make_unique<TSQL_Form>(session.get());
+        form->AskYesNo = [this](const QString &q) {
+            questions << q;
+            return answerYes;
+        };
+        form->AskYesNoCancel = [this](const QString &q) {
+            questions << q;
+            return answer;
+        };
+        form->ShowMessage = [this](const QString &m) { messages << m; };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void type(const QString &text)
+    {
+        form->ColorMemo1->setFocus();
+        QTest::keyClicks(form->ColorMemo1, text);
+    }
+
+    std::unique_ptr<TOracleSession> session, other;
+    std::unique_ptr<TSQL_Form> form;
+    QStringList questions, messages;
+    bool answerYes = true;
+    int answer = QMessageBox::No;
+};
+
+TEST_F(WorksheetForm, TypedQueryShowsRowsAndAnEditedCellIsPosted)
+{
+    // The ROWID in the select list makes the rows editable.
+    type(QStringLiteral("select rowid, id, name from ws_form order by id"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    TDataSetModel *model = form->DataSource1;
+    ASSERT_EQ(model->columnCount(), 3);
+    ASSERT_EQ(model->rowCount(), 14);
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("SMITH"));
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("Record 1 of 14 selected"));
+    EXPECT_TRUE(form->StatusPanel[1]->text().startsWith(QStringLiteral("DB : ")));
+    EXPECT_EQ(form->windowTitle(),
+              QStringLiteral("SQL : select rowid, id, name from ws_form order by id"));
+    EXPECT_EQ(form->History().item(0),
+              QStringLiteral("select rowid, id, name from ws_form order by id"));
+    EXPECT_TRUE(form->Memo1->toPlainText().contains(
+        QStringLiteral("select rowid, id, name from ws_form order by id...")));
+
+    // Edit the second row's name in the grid as a user does and leave with Enter.
+    const QModelIndex cell = model->index(1, 2);
+    form->DBGrid1->setFocus();
+    form->DBGrid1->setCurrentIndex(cell);
+    form->DBGrid1->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("ALLEN II"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits and closes the editor queued
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    // Posted and committed: another session sees it.
+    EXPECT_EQ(scalar(*other, QStringLiteral("select name from ws_form where id = 7499")).toString(),
+              QStringLiteral("ALLEN II"));
+    EXPECT_EQ(model->data(cell).toString(), QStringLiteral("ALLEN II"));
+}
+
+TEST_F(WorksheetForm, ScriptStopsAtItsThirdStatementWithTheCaretOnTheError)
+{
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("update ws_form set name = 'A' where id = 7369;\n"
+                       "update ws_form set name = 'B' where id = 7499;\n"
+                       "\n"
+                       "select id,\n"
+                       "       nosuch\n"
+                       "  from ws_form;\n"
+                       "update ws_form set name = 'C' where id = 7521;\n"));
+    form->BitBtn5->click();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ORA-00904"))) << messages[0].toStdString();
+    EXPECT_EQ(questions, QStringList{QStringLiteral("Stop Script Execution on Errors?")});
+    const QTextCursor caret = form->ColorMemo1->textCursor();
+    EXPECT_EQ(caret.blockNumber(), 4);
+    EXPECT_EQ(caret.selectionStart() - caret.block().position(), 7);
+    EXPECT_EQ(caret.selectedText(), QStringLiteral("n"));
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("Error @ Line 5, Col 8"));
+    // The statements before it ran, the one after it did not.
+    EXPECT_EQ(
+        scalar(*session, QStringLiteral("select name from ws_form where id = 7499")).toString(),
+        QStringLiteral("B"));
+    form->BitBtn2->click();
+    EXPECT_EQ(
+        scalar(*session, QStringLiteral("select name from ws_form where id = 7521")).toString(),
+        QStringLiteral("WARD"));
+    EXPECT_TRUE(form->Memo1->toPlainText().contains(QStringLiteral("ERROR :ORA-00904")));
+}
+
+TEST_F(WorksheetForm, SingleRunErrorAndStepping)
+{
+    form->ColorMemo1->setPlainText(QStringLiteral("update ws_form\n   set nosuch = 1;"));
+    form->BitBtn1->click();
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("Error @ Line 2, Col 8"));
+    EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 1);
+    EXPECT_TRUE(form->History().items().isEmpty());
+
+    messages.clear();
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("update ws_form set name = 'X' where id = 7369\n/\n"
+                       "delete from ws_form where id = 7499\n/\n"));
+    form->ColorMemo1->moveCursor(QTextCursor::Start);
+    form->BitBtn25->click();
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("1 Rows updated"));
+    EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 2);
+    form->BitBtn26->click();
+    EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 4);
+    EXPECT_EQ(scalar(*session, QStringLiteral("select count(*) from ws_form")).toInt(), 14);
+    EXPECT_TRUE(messages.isEmpty());
+    form->BitBtn2->click();
+}
+
+TEST_F(WorksheetForm, ScriptTextKeptThroughSaveLoadAndClose)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("script.sql"));
+    const QString text = QStringLiteral("select 'é' from dual\n/\n");
+    form->ColorMemo1->setPlainText(text);
+    form->ColorMemo1->document()->setModified(true);
+    form->ChooseSaveFile = [&] { return path; };
+    form->ChooseOpenFile = [&] { return path; };
+
+    // Closing with unsaved text asks; cancel keeps the window and the text.
+    answer = QMessageBox::Cancel;
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(questions.last(),
+              form->windowTitle() + QStringLiteral(" has not been saved. Save Now?"));
+    EXPECT_EQ(form->ColorMemo1->toPlainText(), text);
+
+    form->SaveBtn->click();
+    EXPECT_EQ(form->windowTitle(), path);
+    form->ColorMemo1->setPlainText(QStringLiteral("something else"));
+    form->ColorMemo1->document()->setModified(true);
+    answer = QMessageBox::No;
+    form->OpenBtn->click();
+    EXPECT_EQ(form->ColorMemo1->toPlainText(), text);
+    EXPECT_FALSE(form->ColorMemo1->document()->isModified());
+
+    // A save that cannot be written says so and keeps the text unsaved.
+    form->ColorMemo1->setPlainText(QStringLiteral("changed"));
+    form->ColorMemo1->document()->setModified(true);
+    form->ChooseSaveFile = [&] { return dir.filePath(QStringLiteral("no/such/dir/x.sql")); };
+    form->SaveBtn->click();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_TRUE(form->ColorMemo1->document()->isModified());
+}
+
+TEST(WorksheetCommand, TheMainWindowsTextCommandOpensAnUnsavedWorksheet)
+{
+    shelltest::Shell shell;
+    orvix::provideWorksheet(*shell.mf);
+    QAction *text = shell.mf->action(QStringLiteral("SQLWindow1"));
+    ASSERT_TRUE(text->isEnabled());
+    text->trigger();
+    text->trigger();
+    const auto windows = shell.mf->MdiArea->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    auto *first = qobject_cast<TSQL_Form *>(windows[0]->widget());
+    auto *second = qobject_cast<TSQL_Form *>(windows[1]->widget());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Unsaved SQL 0"));
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Unsaved SQL 1"));
+}
+
+TEST(WorksheetCommand, ResultGoesToAWorkbookAndToFiles)
+{
+    TestInstance::ensure();
+    shelltest::Shell shell;
+    TOracleSession *main = shell.prfs->OracleSession1;
+    main->LogonUsername = QStringLiteral("scott");
+    main->LogonPassword = QStringLiteral("TIGER");
+    main->LogonDatabase = TestInstance::alias();
+    main->LogOn();
+    QString opened;
+    shell.mf->OpenDocument = [&](const QString &path) {
+        opened = path;
+        return true;
+    };
+    orvix::provideWorksheet(*shell.mf);
+    shell.mf->action(QStringLiteral("SQLWindow1"))->trigger();
+    auto *form = qobject_cast<TSQL_Form *>(shell.mf->MdiArea->subWindowList().value(0)->widget());
+    ASSERT_NE(form, nullptr);
+    QStringList messages;
+    form->ShowMessage = [&](const QString &m) { messages << m; };
+
+    form->SpeedButton28->click();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Dataset must be active to export data.")});
+    messages.clear();
+
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("select empno, ename, comm from emp order by empno"));
+    form->BitBtn1->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    form->SpeedButton28->click();
+    ASSERT_FALSE(opened.isEmpty());
+    const workbooktest::Workbook book = workbooktest::readWorkbook(opened);
+    ASSERT_EQ(book.rows.size(), 15); // the names and all 14 rows, not only the first screen
+    EXPECT_EQ(book.sharedStrings.value(book.rows[1][QStringLiteral("B")].value.toInt()),
+              QStringLiteral("ENAME"));
+    EXPECT_EQ(book.rows[2][QStringLiteral("A")].value, QStringLiteral("7369"));
+    EXPECT_FALSE(book.rows[2].contains(QStringLiteral("C"))); // SMITH's NULL commission
+    EXPECT_EQ(book.rows[15][QStringLiteral("A")].value, QStringLiteral("7934"));
+
+    QTemporaryDir dir;
+    form->FieldSeparator = QStringLiteral(",");
+    ASSERT_TRUE(
+        form->ExportTo(TSQL_Form::DelimitedFields, dir.filePath(QStringLiteral("emp.txt"))));
+    QFile text(dir.filePath(QStringLiteral("emp.txt")));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(text.readAll()).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.value(0), QStringLiteral("EMPNO,ENAME,COMM"));
+    EXPECT_EQ(lines.value(2), QStringLiteral("7499,ALLEN,300"));
+    EXPECT_EQ(lines.size(), 16); // 14 rows, the header and the final line break
+    ASSERT_TRUE(form->ExportTo(TSQL_Form::XmlDataFile, dir.filePath(QStringLiteral("emp.xml"))));
+    QFile xmlFile(dir.filePath(QStringLiteral("emp.xml")));
+    ASSERT_TRUE(xmlFile.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(xmlFile.readAll());
+    EXPECT_EQ(xml.count(QStringLiteral("<DATA_RECORD>")), 14);
+    EXPECT_TRUE(xml.contains(QStringLiteral("<ENAME>MILLER</ENAME>")));
+    EXPECT_EQ(messages.count(QStringLiteral("Export Complete.")), 2);
+}
+
+} // namespace

@@ -1,0 +1,720 @@
+#include "worksheet/tsql_form.h"
+
+#include "worksheet/gridexport.h"
+
+#include "editor/colormemo.h"
+#include "shell/spreadsheetexport.h"
+#include "shell/tmf.h"
+#include "shell/tprfs.h"
+
+#include "orvix/access/datasetmodel.h"
+#include "orvix/access/oracledataset.h"
+#include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclequery.h"
+#include "orvix/access/oraclesession.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSplitter>
+#include <QStringConverter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+namespace orvix {
+
+namespace {
+
+QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const QString &caption,
+                    const QString &hint = QString())
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint.isEmpty() ? caption : hint);
+    layout->addWidget(b);
+    return b;
+}
+
+} // namespace
+
+TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent), m_runner(session)
+{
+    setObjectName(QStringLiteral("SQL_Form"));
+    setWindowTitle(QStringLiteral("Unsaved SQL"));
+    resize(640, 560);
+
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(2, 2, 2, 2);
+    auto *buttons = new QHBoxLayout;
+    top->addLayout(buttons);
+    BitBtn1 = button(
+        this, buttons, "BitBtn1", QStringLiteral("Run"), QStringLiteral("Run Single SQL (F12)"));
+    BitBtn5 = button(this,
+                     buttons,
+                     "BitBtn5",
+                     QStringLiteral("Script"),
+                     QStringLiteral("Run SQL Script with Statements Separated by '/'"));
+    BitBtn25 = button(this,
+                      buttons,
+                      "BitBtn25",
+                      QStringLiteral("Step"),
+                      QStringLiteral("Run Single SQL in Script from Cursor"));
+    BitBtn26 = button(this,
+                      buttons,
+                      "BitBtn26",
+                      QStringLiteral("Skip"),
+                      QStringLiteral("Skip Single SQL in Script from Cursor"));
+    BitBtn3 = button(this, buttons, "BitBtn3", QStringLiteral("Commit"));
+    BitBtn2 = button(this, buttons, "BitBtn2", QStringLiteral("Rollback"));
+    BitBtn4 = button(this,
+                     buttons,
+                     "BitBtn4",
+                     QStringLiteral("Clear"),
+                     QStringLiteral("Clear SQL Window (Esc)"));
+    OpenBtn = button(
+        this, buttons, "OpenBtn", QStringLiteral("Load"), QStringLiteral("Load From File (F10)"));
+    SaveBtn = button(
+        this, buttons, "SaveBtn", QStringLiteral("Save"), QStringLiteral("Save SQL to File (F11)"));
+    buttons->addStretch(1);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    top->addWidget(split, 1);
+    PageControl1 = new QTabWidget(split);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    auto *l1 = new QVBoxLayout(TabSheet1);
+    l1->setContentsMargins(0, 0, 0, 0);
+    ColorMemo1 = new TColorMemo(TabSheet1);
+    ColorMemo1->setObjectName(QStringLiteral("ColorMemo1"));
+    SetupSqlStatementPane(*ColorMemo1);
+    l1->addWidget(ColorMemo1);
+    PageControl1->addTab(TabSheet1, QStringLiteral("Enter and Run SQLs"));
+
+    TabSheet4 = new QWidget;
+    TabSheet4->setObjectName(QStringLiteral("TabSheet4"));
+    auto *l4 = new QVBoxLayout(TabSheet4);
+    l4->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new TColorMemo(TabSheet4);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    l4->addWidget(Memo1);
+    auto *outButtons = new QHBoxLayout;
+    l4->addLayout(outButtons);
+    QPushButton *clearOut =
+        button(TabSheet4, outButtons, "BitBtn9", QStringLiteral("Clear Server Output Window"));
+    outButtons->addStretch(1);
+    PageControl1->addTab(TabSheet4, QStringLiteral("Server Output"));
+
+    TabSheet5 = new QWidget;
+    TabSheet5->setObjectName(QStringLiteral("TabSheet5"));
+    auto *l5 = new QVBoxLayout(TabSheet5);
+    auto *note = new QLabel(
+        QStringLiteral("These are your last 10 unique queries, from most recent to oldest.  The "
+                       "restore buttons take their queries back to the SQL page."),
+        TabSheet5);
+    note->setWordWrap(true);
+    l5->addWidget(note);
+    for (int i = 0; i < TQueryHistory::Size; ++i) {
+        auto *row = new QHBoxLayout;
+        l5->addLayout(row);
+        auto *label = new QLabel(QStringLiteral("Query ") + QString::number(i + 1), TabSheet5);
+        row->addWidget(label);
+        HistoryMemo[i] = new QPlainTextEdit(TabSheet5);
+        HistoryMemo[i]->setObjectName(QStringLiteral("Memo") + QString::number(i + 2));
+        HistoryMemo[i]->setReadOnly(true);
+        HistoryMemo[i]->setMaximumHeight(48);
+        row->addWidget(HistoryMemo[i], 1);
+        const QByteArray name = "BitBtn" + QByteArray::number(15 + i);
+        QPushButton *restore = button(TabSheet5, row, name.constData(), QStringLiteral("Restore"));
+        connect(restore, &QPushButton::clicked, this, [this, i] { RestoreHistory(i); });
+    }
+    PageControl1->addTab(TabSheet5, QStringLiteral("SQL History"));
+
+    auto *gridPane = new QWidget(split);
+    auto *lg = new QVBoxLayout(gridPane);
+    lg->setContentsMargins(0, 0, 0, 0);
+    auto *nav = new QHBoxLayout;
+    lg->addLayout(nav);
+    PostBtn = button(gridPane, nav, "PostBtn", QStringLiteral("Post"), QStringLiteral("Post edit"));
+    CancelBtn =
+        button(gridPane, nav, "CancelBtn", QStringLiteral("Cancel"), QStringLiteral("Cancel edit"));
+    BitBtn7 = button(gridPane, nav, "BitBtn7", QStringLiteral("Export"));
+    SpeedButton28 = button(gridPane,
+                           nav,
+                           "SpeedButton28",
+                           QStringLiteral("Excel"),
+                           QStringLiteral("Export DataSet to Excel"));
+    auto *exportMenu = new QMenu(BitBtn7);
+    const std::pair<const char *, ExportFormat> formats[] = {
+        {"Insert Statements", InsertStatements},
+        {"Delimited Fields", DelimitedFields},
+        {"XML Data File", XmlDataFile}};
+    for (const auto &[caption, format] : formats) {
+        const ExportFormat f = format;
+        exportMenu->addAction(QString::fromLatin1(caption), this, [this, f] {
+            if (!m_runner.DataSet().Active()) {
+                ShowMessage(QStringLiteral("Dataset must be active to export data."));
+                return;
+            }
+            const QString proposed = f == XmlDataFile ? QStringLiteral("Data.XML")
+                                     : f == InsertStatements && InsertTable != QLatin1String("n/a")
+                                         ? InsertTable + QStringLiteral(".SQL")
+                                         : QStringLiteral("Data.sql");
+            const QString path = ChooseExportFile(proposed);
+            if (!path.isEmpty())
+                ExportTo(f, path);
+        });
+    }
+    BitBtn7->setMenu(exportMenu);
+    nav->addStretch(1);
+    DBGrid1 = new QTableView(gridPane);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DataSource1 = new TDataSetModel(&m_runner.DataSet(), this);
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    lg->addWidget(DBGrid1, 1);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    auto *status = new QHBoxLayout;
+    top->addLayout(status);
+    for (int i = 0; i < 4; ++i) {
+        StatusPanel[i] = new QLabel(this);
+        StatusPanel[i]->setObjectName(QStringLiteral("StatusPanel") + QString::number(i));
+        StatusPanel[i]->setTextFormat(Qt::PlainText);
+        StatusPanel[i]->setFrameShape(QFrame::StyledPanel);
+        status->addWidget(StatusPanel[i], i == 0 ? 3 : 1);
+    }
+
+    AskYesNo = [this](const QString &text) {
+        return QMessageBox::question(
+                   this, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    AskYesNoCancel = [this](const QString &text) {
+        return int(QMessageBox::question(this,
+                                         QStringLiteral("Confirm"),
+                                         text,
+                                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    ShowMessage = [this](const QString &text) {
+        QMessageBox::warning(this, QStringLiteral("Orvix"), text);
+    };
+    ChooseOpenFile = [this] {
+        return QFileDialog::getOpenFileName(
+            this, QStringLiteral("Load From File"), m_fileName, FileFilter);
+    };
+    ChooseSaveFile = [this] {
+        QFileDialog dialog(this, QStringLiteral("Save SQL to File"), m_fileName, FileFilter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("SQL"));
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TSQL_Form::BitBtn1Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TSQL_Form::BitBtn5Click);
+    connect(BitBtn25, &QPushButton::clicked, this, &TSQL_Form::BitBtn25Click);
+    connect(BitBtn26, &QPushButton::clicked, this, &TSQL_Form::BitBtn26Click);
+    connect(BitBtn3, &QPushButton::clicked, this, &TSQL_Form::BitBtn3Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TSQL_Form::BitBtn2Click);
+    connect(BitBtn4, &QPushButton::clicked, this, &TSQL_Form::BitBtn4Click);
+    connect(OpenBtn, &QPushButton::clicked, this, &TSQL_Form::OpenBtnClick);
+    connect(SaveBtn, &QPushButton::clicked, this, &TSQL_Form::SaveBtnClick);
+    connect(clearOut, &QPushButton::clicked, this, &TSQL_Form::BitBtn9Click);
+    ChooseExportFile = [this](const QString &proposed) {
+        QFileDialog dialog(
+            this, QStringLiteral("Export"), proposed, QStringLiteral("All Files (*)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    connect(SpeedButton28, &QPushButton::clicked, this, &TSQL_Form::SpeedButton28Click);
+    connect(PostBtn, &QPushButton::clicked, this, &TSQL_Form::PostClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &TSQL_Form::CancelClick);
+    connect(DataSource1, &TDataSetModel::errorOccurred, this, [this](const QString &message) {
+        StatusPanel[0]->setText(message);
+        ShowMessage(message);
+    });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        showRecordStatus();
+    });
+    connect(ColorMemo1, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        StatusPanel[3]->setText(QStringLiteral("Line : ") +
+                                QString::number(ColorMemo1->textCursor().blockNumber() + 1) +
+                                QStringLiteral(", Col : ") +
+                                QString::number(ColorMemo1->textCursor().positionInBlock() + 1));
+    });
+
+    auto key = [this](QKeySequence sequence, void (TSQL_Form::*slot)()) {
+        auto *s = new QShortcut(sequence, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, slot);
+    };
+    key(Qt::Key_F12, &TSQL_Form::BitBtn1Click);
+    key(Qt::Key_F10, &TSQL_Form::OpenBtnClick);
+    key(Qt::Key_F11, &TSQL_Form::SaveBtnClick);
+    auto *esc = new QShortcut(Qt::Key_Escape, ColorMemo1);
+    esc->setContext(Qt::WidgetShortcut);
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (AskYesNo(QStringLiteral("Esc Pressed.  Clear Screen?")))
+            BitBtn4Click();
+    });
+}
+
+TSQL_Form::~TSQL_Form()
+{
+    // The model goes before the dataset it reads.
+    DBGrid1->setModel(nullptr);
+    delete DataSource1;
+}
+
+QStringList TSQL_Form::editorLines() const
+{
+    return ColorMemo1->toPlainText().split(QLatin1Char('\n'));
+}
+
+void TSQL_Form::log(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        Memo1->appendPlainText(line);
+}
+
+void TSQL_Form::placeCaret(int line, int column, bool selectOne)
+{
+    QTextDocument *doc = ColorMemo1->document();
+    QTextBlock block = doc->findBlockByNumber(std::clamp(line, 0, doc->blockCount() - 1));
+    QTextCursor c(block);
+    c.setPosition(block.position() + std::clamp(column, 0, std::max(0, block.length() - 1)));
+    if (selectOne && c.position() < block.position() + block.length() - 1)
+        c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+    ColorMemo1->setTextCursor(c);
+    ColorMemo1->ensureCursorVisible();
+}
+
+bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive, bool single)
+{
+    StatusPanel[0]->setText(QStringLiteral("Executing..."));
+    const QString caption = windowTitle();
+    if (caption.contains(QLatin1String("Unsaved")) || caption.startsWith(QLatin1String("SQL : ")))
+        setWindowTitle(QStringLiteral("SQL : ") + lines.value(leadingNoiseLines(lines)).trimmed());
+    QCoreApplication::processEvents();
+    QElapsedTimer total;
+    total.start();
+
+    const RunOutcome r = m_runner.RunSQL(lines);
+    if (r.ok)
+        StatusPanel[0]->setText(r.query ? QString() : r.status);
+    else {
+        if (interactive)
+            ShowMessage(r.message);
+        StatusPanel[0]->setText(r.message);
+    }
+    if (single)
+        StatusPanel[1]->setText(QString::asprintf("DB : %3.5gs", r.dbSeconds));
+    log(TSqlRunner::LogLines(lines, r));
+    if (single)
+        StatusPanel[2]->setText(
+            QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
+    if (r.ok && single && m_history.add(lines.join(QLatin1Char('\n'))))
+        showHistory();
+    if (r.query) {
+        sizeColumns();
+        showRecordStatus();
+    }
+    ColorMemo1->setFocus();
+    if (!r.ok && interactive) {
+        const int line = TSqlRunner::EditorErrorLine(firstLine, r);
+        const int column = std::max(1, r.errorColumn);
+        placeCaret(line - 1, column - 1, true);
+        StatusPanel[0]->setText(errorPositionText(line, column));
+    }
+    return r.ok;
+}
+
+void TSQL_Form::sizeColumns()
+{
+    // Sized from the first screen of rows only: a wide result must not be
+    // read whole to lay out its columns.
+    DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < DataSource1->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, std::clamp(DBGrid1->columnWidth(c), 12, 400));
+}
+
+void TSQL_Form::showRecordStatus()
+{
+    TOracleDataSet &ds = m_runner.DataSet();
+    if (!ds.Active())
+        return;
+    const int row = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().row() : 0;
+    const QString count = ds.AllRecordsFetched()
+                              ? QString::number(ds.FetchedCount())
+                              : QString::number(ds.FetchedCount()) + QStringLiteral("+");
+    StatusPanel[0]->setText(QStringLiteral("Record ") +
+                            QString::number(ds.FetchedCount() ? row + 1 : 0) +
+                            QStringLiteral(" of ") + count + QStringLiteral(" selected"));
+}
+
+void TSQL_Form::showHistory()
+{
+    for (int i = 0; i < TQueryHistory::Size; ++i)
+        HistoryMemo[i]->setPlainText(m_history.item(i));
+}
+
+void TSQL_Form::BitBtn1Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    RunSQL(editorLines(), 0, true, true);
+    m_running = false;
+}
+
+void TSQL_Form::BitBtn5Click()
+{
+    if (m_running)
+        return;
+    const bool stopOnErrors = AskYesNo(QStringLiteral("Stop Script Execution on Errors?"));
+    const QTextCursor caret = ColorMemo1->textCursor();
+    int from = 0;
+    if (caret.position() != 0 &&
+        !AskYesNo(QStringLiteral(
+            "Run script from beginning? (\"No\" will begin script from cursor location.)")))
+        from = caret.blockNumber();
+    m_running = true;
+    m_runner.DataSet().Close();
+    const QStringList lines = editorLines();
+    QElapsedTimer total;
+    total.start();
+    int number = 0;
+    bool errors = false;
+    bool stopped = false;
+    const ScriptSplit split = splitScript(lines, from, SplitMode::Script);
+    for (const ScriptStatement &s : split.statements) {
+        ++number;
+        StatusPanel[3]->setText(QStringLiteral("Script : line ") + QString::number(s.endLine) +
+                                QStringLiteral(" of ") + QString::number(lines.size()) +
+                                QStringLiteral(", query # ") + QString::number(number));
+        const bool ok = RunSQL(s.lines, s.firstLine, stopOnErrors, false);
+        StatusPanel[2]->setText(
+            QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
+        QCoreApplication::processEvents();
+        if (!ok) {
+            errors = true;
+            if (stopOnErrors) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+    if (!stopped && split.unterminatedFrom >= 0)
+        log({QStringLiteral("Not run: the text from line ") +
+                 QString::number(split.unterminatedFrom + 1) +
+                 QStringLiteral(" on ends with no \";\" or \"/\"."),
+             QString()});
+    m_running = false;
+    if (!stopped) {
+        placeCaret(int(lines.size()) - 1, 0, false);
+        const QString done = errors ? QStringLiteral("Finished Script Execution With Errors.")
+                                    : QStringLiteral("Finished Script Execution Without Errors");
+        StatusPanel[0]->setText(done);
+        ShowMessage(done);
+    }
+}
+
+void TSQL_Form::moveAfterNextSlash(int fromLine)
+{
+    const QStringList lines = editorLines();
+    int line = fromLine;
+    while (line < lines.size() && lines.at(line) != QLatin1String("/"))
+        ++line;
+    placeCaret(std::min(line + 1, int(lines.size()) - 1), 0, false);
+}
+
+void TSQL_Form::BitBtn25Click()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    const int from = ColorMemo1->textCursor().blockNumber();
+    const ScriptSplit split = splitScript(editorLines(), from, SplitMode::Step, 1);
+    QElapsedTimer total;
+    total.start();
+    bool ok = true;
+    if (!split.statements.empty()) {
+        const ScriptStatement &s = split.statements.front();
+        ok = RunSQL(s.lines, s.firstLine, true, false);
+        StatusPanel[2]->setText(
+            QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
+        if (ok)
+            placeCaret(std::min(s.endLine + 1, int(editorLines().size()) - 1), 0, false);
+    }
+    m_running = false;
+}
+
+void TSQL_Form::BitBtn26Click()
+{
+    m_runner.DataSet().Close();
+    const int from = ColorMemo1->textCursor().blockNumber();
+    const ScriptSplit split = splitScript(editorLines(), from, SplitMode::Step, 1);
+    if (!split.statements.empty())
+        placeCaret(std::min(split.statements.front().endLine + 1, int(editorLines().size()) - 1),
+                   0,
+                   false);
+    else
+        moveAfterNextSlash(from);
+}
+
+void TSQL_Form::BitBtn3Click()
+{
+    try {
+        m_runner.DataSet().Session()->Commit();
+        StatusPanel[0]->setText(QStringLiteral("Commit Complete"));
+    } catch (const EAccessError &e) {
+        ShowMessage(e.Message());
+    }
+}
+
+void TSQL_Form::BitBtn2Click()
+{
+    try {
+        m_runner.DataSet().Session()->Rollback();
+        StatusPanel[0]->setText(QStringLiteral("Rollback Complete"));
+    } catch (const EAccessError &e) {
+        ShowMessage(e.Message());
+    }
+}
+
+void TSQL_Form::BitBtn4Click()
+{
+    m_runner.DataSet().DeleteVariables();
+    m_runner.Statement().Clear();
+    ColorMemo1->clear();
+    if (auto *mf = TMF::instance())
+        setWindowTitle(QStringLiteral("Unsaved SQL ") +
+                       QString::number(std::max(0, mf->childCount() - 1)));
+    m_fileName.clear();
+}
+
+bool TSQL_Form::CanDiscardText()
+{
+    if (!ColorMemo1->document()->isModified())
+        return true;
+    const int answer =
+        AskYesNoCancel(windowTitle() + QStringLiteral(" has not been saved. Save Now?"));
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes) {
+        const QString path = ChooseSaveFile();
+        if (path.isEmpty() || !SaveToFile(path))
+            return false;
+    }
+    return true;
+}
+
+void TSQL_Form::OpenBtnClick()
+{
+    if (!CanDiscardText())
+        return;
+    const QString path = ChooseOpenFile();
+    if (!path.isEmpty())
+        LoadFromFile(path);
+}
+
+void TSQL_Form::SaveBtnClick()
+{
+    const QString path = ChooseSaveFile();
+    if (!path.isEmpty())
+        SaveToFile(path);
+}
+
+bool TSQL_Form::LoadFromFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        ShowMessage(QStringLiteral("Cannot open ") + path + QStringLiteral(": ") +
+                    file.errorString());
+        return false;
+    }
+    QTextStream in(&file);
+    in.setEncoding(QStringConverter::Utf8);
+    ColorMemo1->setPlainText(in.readAll());
+    ColorMemo1->document()->setModified(false);
+    m_fileName = path;
+    setWindowTitle(path);
+    return true;
+}
+
+bool TSQL_Form::SaveToFile(const QString &path)
+{
+    // Written whole or not at all: a failed save leaves the old file.
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QByteArray text = ColorMemo1->toPlainText().toUtf8();
+        if (!text.endsWith('\n'))
+            text += '\n';
+        file.write(text);
+        if (file.commit()) {
+            ColorMemo1->document()->setModified(false);
+            m_fileName = path;
+            setWindowTitle(path);
+            return true;
+        }
+    }
+    ShowMessage(QStringLiteral("Cannot save ") + path + QStringLiteral(": ") + file.errorString());
+    return false;
+}
+
+void TSQL_Form::BitBtn9Click()
+{
+    Memo1->clear();
+}
+
+void TSQL_Form::BitBtn10Click()
+{
+    ColorMemo1->selectAll();
+    ColorMemo1->setFocus();
+}
+
+void TSQL_Form::RestoreHistory(int index)
+{
+    const QString text = m_history.item(index);
+    if (text.isEmpty())
+        return;
+    ColorMemo1->setPlainText(text);
+    PageControl1->setCurrentWidget(TabSheet1);
+}
+
+void TSQL_Form::PostClick()
+{
+    DataSource1->submit();
+}
+
+void TSQL_Form::CancelClick()
+{
+    DataSource1->revert();
+}
+
+bool TSQL_Form::ExportTo(ExportFormat format, const QString &path)
+{
+    TOracleDataSet &ds = m_runner.DataSet();
+    if (!ds.Active()) {
+        ShowMessage(QStringLiteral("Dataset must be active to export data."));
+        return false;
+    }
+    QStringList lines;
+    try {
+        // A pending edit is part of what the user sees: post it first.
+        if (ds.State() != dsBrowse && !DataSource1->submit())
+            return false;
+        const ExportData rows = exportData(ds);
+        switch (format) {
+        case InsertStatements:
+            lines = exportInserts(rows, InsertTable, CommitEvery);
+            break;
+        case DelimitedFields:
+            lines = exportDelimited(rows, FieldSeparator, FieldNamesOnFirstLine);
+            break;
+        case XmlDataFile:
+            lines = exportXml(rows);
+            break;
+        }
+    } catch (const EAccessError &e) {
+        ShowMessage(e.Message());
+        return false;
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+        if (file.commit()) {
+            ShowMessage(QStringLiteral("Export Complete."));
+            return true;
+        }
+    }
+    ShowMessage(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    return false;
+}
+
+void TSQL_Form::SpeedButton28Click()
+{
+    TOracleDataSet &ds = m_runner.DataSet();
+    if (!ds.Active()) {
+        ShowMessage(QStringLiteral("Dataset must be active to export data."));
+        return;
+    }
+    ExportData result;
+    try {
+        result = exportData(ds);
+    } catch (const EAccessError &) {
+        ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
+        return;
+    }
+    QStringList fields;
+    for (const ExportField &f : result.fields)
+        fields << f.name;
+    if (TMF *mf = TMF::instance()) {
+        mf->ExportToSpreadsheet(QStringLiteral("DataSet from Orvix"), fields, result.rows);
+        return;
+    }
+    const QString path = spreadsheetTempPath(QStringLiteral("DataSet from Orvix"));
+    if (!writeSpreadsheet(path, QStringLiteral("DataSet from Orvix"), fields, result.rows).ok)
+        ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
+}
+
+void TSQL_Form::closeEvent(QCloseEvent *e)
+{
+    if (!CanDiscardText()) {
+        e->ignore();
+        return;
+    }
+    // A pending grid edit is posted, not dropped; a failed post keeps the
+    // window open with the user's values.
+    TOracleDataSet &ds = m_runner.DataSet();
+    if (ds.Active() && ds.State() != dsBrowse && !DataSource1->submit()) {
+        e->ignore();
+        return;
+    }
+    ColorMemo1->document()->setModified(false);
+    e->accept();
+}
+
+TSQL_Form *openWorksheet(TMF &mf)
+{
+    auto *form = new TSQL_Form(mf.Prfs()->OracleSession1);
+    form->setWindowTitle(QStringLiteral("Unsaved SQL ") + QString::number(mf.childCount()));
+    QMdiSubWindow *sub = mf.addChild(form);
+    if (!sub->isMaximized()) {
+        const int width = mf.width() <= 790 ? 490 : mf.width() - 300;
+        sub->setGeometry(255, 0, width, std::max(200, mf.height() - 114));
+    }
+    form->ColorMemo1->setFocus();
+    return form;
+}
+
+void provideWorksheet(TMF &mf)
+{
+    mf.provideCommand(
+        QStringLiteral("SQLWindow1"),
+        [&mf] { openWorksheet(mf); },
+        QStringLiteral("Text SQL Window"));
+}
+
+} // namespace orvix

@@ -1,0 +1,134 @@
+#pragma once
+// TSQL_Form: the SQL worksheet. The user types SQL and PL/SQL in the editor
+// and runs the whole text (F12), a script of statements, or one statement at
+// a time; queries open in the editable grid below, everything else reports
+// in the status bar and the run log, and errors land the caret on their spot.
+
+#include "worksheet/sqlrunner.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class TMF;
+
+namespace orvix {
+
+class TColorMemo;
+class TDataSetModel;
+class TOracleSession;
+
+class TSQL_Form : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSQL_Form(TOracleSession *session, QWidget *parent = nullptr);
+    ~TSQL_Form() override;
+
+    // ---- controls ----
+    TColorMemo *ColorMemo1; // the statement editor
+    TColorMemo *Memo1; // "Server Output": the run log
+    QPlainTextEdit *HistoryMemo[TQueryHistory::Size]; // Memo2 .. Memo11
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1;
+    QWidget *TabSheet4;
+    QWidget *TabSheet5;
+    QTableView *DBGrid1;
+    TDataSetModel *DataSource1;
+    QLabel *StatusPanel[4];
+    QPushButton *BitBtn1; // Run Single SQL (F12)
+    QPushButton *BitBtn5; // Run SQL Script
+    QPushButton *BitBtn25; // Run Single SQL in Script from Cursor
+    QPushButton *BitBtn26; // Skip Single SQL in Script from Cursor
+    QPushButton *BitBtn3; // Commit
+    QPushButton *BitBtn2; // Rollback
+    QPushButton *BitBtn4; // Clear SQL Window (Esc)
+    QPushButton *OpenBtn; // Load From File (F10)
+    QPushButton *SaveBtn; // Save SQL to File (F11)
+    QPushButton *BitBtn7; // Export
+    QPushButton *SpeedButton28; // Export DataSet to Excel
+    QPushButton *PostBtn; // the navigator's post
+    QPushButton *CancelBtn; // and cancel
+
+    TSqlRunner &Runner() { return m_runner; }
+    const TQueryHistory &History() const { return m_history; }
+    // The file the editor was loaded from or saved to; empty when none.
+    QString FileName() const { return m_fileName; }
+
+    // Runs lines, the statement whose first line is editor line firstLine
+    // (from 0). interactive: errors are shown in a box and the caret goes to
+    // them; single: a stand-alone run (timing, history). True on success.
+    bool RunSQL(const QStringList &lines, int firstLine, bool interactive, bool single);
+
+    enum ExportFormat { InsertStatements, DelimitedFields, XmlDataFile };
+    // Writes every row of the open result to path; false (after saying why)
+    // when there is none or the file cannot be written.
+    bool ExportTo(ExportFormat format, const QString &path);
+    QString InsertTable = QStringLiteral("n/a"); // "Insert into :"
+    int CommitEvery = 100;
+    QString FieldSeparator = QStringLiteral(";");
+    bool FieldNamesOnFirstLine = true;
+
+    bool LoadFromFile(const QString &path);
+    bool SaveToFile(const QString &path);
+    // Offers to save unsaved text; false when the user cancelled.
+    bool CanDiscardText();
+
+    // Questions, messages and file choices; tests replace them.
+    std::function<bool(const QString &text)> AskYesNo;
+    std::function<int(const QString &text)> AskYesNoCancel; // QMessageBox::Yes, No or Cancel
+    std::function<void(const QString &text)> ShowMessage;
+    std::function<QString()> ChooseOpenFile;
+    std::function<QString()> ChooseSaveFile;
+    std::function<QString(const QString &proposed)> ChooseExportFile;
+
+    static inline const QString FileFilter =
+        QStringLiteral("SQL Files (*.SQL *.sql);;Text Files (*.TXT *.txt);;DAT Files (*.DAT "
+                       "*.dat);;All Files (*)");
+
+public slots:
+    void BitBtn1Click();
+    void BitBtn5Click();
+    void BitBtn25Click();
+    void BitBtn26Click();
+    void BitBtn3Click();
+    void BitBtn2Click();
+    void BitBtn4Click();
+    void OpenBtnClick();
+    void SaveBtnClick();
+    void BitBtn9Click();
+    void BitBtn10Click();
+    void RestoreHistory(int index);
+    void PostClick();
+    void SpeedButton28Click();
+    void CancelClick();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    QStringList editorLines() const;
+    void log(const QStringList &lines);
+    void placeCaret(int line, int column, bool selectOne);
+    void moveAfterNextSlash(int fromLine);
+    void showRecordStatus();
+    void showHistory();
+    void sizeColumns();
+
+    TSqlRunner m_runner;
+    TQueryHistory m_history;
+    QString m_fileName;
+    bool m_running = false; // a run lets events through; no second run starts meanwhile
+};
+
+// Makes the main window's "Text" command (and so the start-up choice that
+// names it) open worksheets.
+void provideWorksheet(TMF &mf);
+// Opens a new worksheet in the main window.
+TSQL_Form *openWorksheet(TMF &mf);
+
+} // namespace orvix
