@@ -440,6 +440,52 @@ TEST_F(DataSetDb, OnlyColumnsOfTheUpdatingTableCanBeWritten)
     dropQuietly(*a, other);
 }
 
+TEST_F(DataSetDb, RefreshBeforeEditShowsAnotherSessionsCommittedChange)
+{
+    struct Case {
+        int options;
+        const char *shown;
+    };
+    for (const Case c :
+         {Case{0, "n1"}, Case{roBeforeEdit, "other"}, Case{roBeforeEdit | roAllFields, "other"}}) {
+        SCOPED_TRACE(c.options);
+        run(*a, QStringLiteral("update %1 set name = 'n1' where id = 1").arg(table));
+        a->Commit();
+        ds.RefreshOptions = c.options;
+        ds.LockingMode = lmNone;
+        ds.Open();
+        run(*b, QStringLiteral("update %1 set name = 'other' where id = 1").arg(table));
+        b->Commit();
+        ds.Edit();
+        EXPECT_EQ(ds.Field(QStringLiteral("NAME")).toString(), QLatin1String(c.shown));
+        ds.Cancel();
+        ds.Close();
+    }
+}
+
+TEST_F(DataSetDb, AnAutoCommitSessionsPostIsCommittedWithoutCommitOnPost)
+{
+    a->AutoCommit = true;
+    ds.CommitOnPost = false;
+    ds.LockingMode = lmLockImmediate;
+    ds.Open();
+    ds.Edit();
+    ds.SetField(QStringLiteral("NAME"), QStringLiteral("auto"));
+    ds.Post();
+    EXPECT_EQ(otherSees("name", 1).toString(), QStringLiteral("auto"));
+    EXPECT_FALSE(lockedForOther(1));
+    // The next edit starts afresh: cancelling it has no savepoint of the last
+    // one to go back to, and its post is committed too.
+    ds.Edit();
+    EXPECT_EQ(raised([&] { ds.Cancel(); }), QString());
+    ds.Edit();
+    ds.SetField(QStringLiteral("NAME"), QStringLiteral("again"));
+    ds.Post();
+    a->AutoCommit = false;
+    EXPECT_EQ(otherSees("name", 1).toString(), QStringLiteral("again"));
+    EXPECT_FALSE(lockedForOther(1));
+}
+
 TEST_F(DataSetDb, RefreshWithTheOwnQueryKeepsItsConditionAndVariables)
 {
     ds.SQL = QStringList{
