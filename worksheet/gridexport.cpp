@@ -84,7 +84,7 @@ ExportData exportData(TOracleDataSet &dataSet)
             break;
     for (int f = 0; f < dataSet.FieldCount(); ++f) {
         const TDataSetField &def = dataSet.FieldDef(f);
-        data.fields.append({def.Name, def.InternalType, def.Nullable});
+        data.fields.append({def.Name, def.InternalType, def.Nullable, def.Size});
     }
     for (int r = 0; r < dataSet.FetchedCount(); ++r) {
         if (dataSet.RecordState(r) == rsDeleted)
@@ -183,6 +183,40 @@ QStringList exportDelimited(const ExportData &data, const QString &separator, bo
         for (int i = 0; i < data.fields.size(); ++i)
             values << field(exportText(data.fields[i], row.value(i)));
         out << values.join(separator);
+    }
+    return out;
+}
+
+QStringList exportFixed(const ExportData &data, bool header)
+{
+    QList<int> widths;
+    for (const ExportField &f : data.fields)
+        widths << std::max<int>(f.name.size(),
+                                f.internalType == DateType ? 30 : std::max(f.size, 1));
+    auto line = [&](const QStringList &values) {
+        QString out;
+        for (int i = 0; i < values.size(); ++i) {
+            QString v = values[i];
+            v.replace(QLatin1Char('\r'), QLatin1Char(' '))
+                .replace(QLatin1Char('\n'), QLatin1Char(' '));
+            out += v.left(widths[i]).leftJustified(widths[i]) + QLatin1Char(' ');
+        }
+        while (!out.isEmpty() && out.back() == QLatin1Char(' '))
+            out.chop(1);
+        return out;
+    };
+    QStringList out;
+    if (header) {
+        QStringList names;
+        for (const ExportField &f : data.fields)
+            names << f.name;
+        out << line(names);
+    }
+    for (const QVariantList &row : data.rows) {
+        QStringList values;
+        for (int i = 0; i < data.fields.size(); ++i)
+            values << exportText(data.fields[i], row.value(i));
+        out << line(values);
     }
     return out;
 }

@@ -16,6 +16,7 @@ struct ExportField {
     QString name;
     int internalType = 1; // the Oracle type code: 2 NUMBER, 12 DATE, others as text
     bool nullable = true;
+    int size = 0; // the column's size in characters
 };
 
 struct ExportData {
@@ -41,6 +42,12 @@ QStringList exportInserts(const ExportData &data, const QString &table, int comm
 // quote, a line break or surrounding blanks is enclosed in double quotes with
 // its quotes doubled.
 QStringList exportDelimited(const ExportData &data, const QString &separator, bool header);
+
+// One line per row (after a header of the names when header), each column
+// as wide as the larger of its name and its size (30 for dates); values are
+// padded to their column and cut to it, line breaks become blanks, and the
+// blanks ending a line are dropped.
+QStringList exportFixed(const ExportData &data, bool header);
 
 // An XML document valid against the DTD it carries: root "main", one
 // "DATA_RECORD" per row, one element per non-null value named after its

@@ -1,6 +1,7 @@
 #include "worksheet/tsql_form.h"
 
 #include "worksheet/gridexport.h"
+#include "worksheet/sortclause.h"
 
 #include "editor/colormemo.h"
 #include "shell/spreadsheetexport.h"
@@ -15,6 +16,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -185,6 +187,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
         });
     }
     BitBtn7->setMenu(exportMenu);
+
     nav->addStretch(1);
     DBGrid1 = new QTableView(gridPane);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
@@ -192,6 +195,18 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     DBGrid1->setModel(DataSource1);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    PopupMenu1 = new QMenu(DBGrid1);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    QMenu *newOrder = PopupMenu1->addMenu(QStringLiteral("New ORDER BY"));
+    newOrder->addAction(QStringLiteral("Asc"), this, &TSQL_Form::ASC1Click);
+    newOrder->addAction(QStringLiteral("Desc"), this, &TSQL_Form::Desc1Click);
+    QMenu *addOrder = PopupMenu1->addMenu(QStringLiteral("Add to ORDER BY"));
+    addOrder->addAction(QStringLiteral("Asc"), this, &TSQL_Form::Asc2Click);
+    addOrder->addAction(QStringLiteral("Desc"), this, &TSQL_Form::Desc2Click);
+    connect(DBGrid1->horizontalHeader(),
+            &QHeaderView::sectionClicked,
+            this,
+            &TSQL_Form::DBGrid1TitleClick);
     lg->addWidget(DBGrid1, 1);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
@@ -630,6 +645,9 @@ bool TSQL_Form::ExportTo(ExportFormat format, const QString &path)
         case InsertStatements:
             lines = exportInserts(rows, InsertTable, CommitEvery);
             break;
+        case FixedFieldSpacing:
+            lines = exportFixed(rows, FieldNamesOnFirstLine);
+            break;
         case DelimitedFields:
             lines = exportDelimited(rows, FieldSeparator, FieldNamesOnFirstLine);
             break;
@@ -677,6 +695,46 @@ void TSQL_Form::SpeedButton28Click()
     const QString path = spreadsheetTempPath(QStringLiteral("DataSet from Orvix"));
     if (!writeSpreadsheet(path, QStringLiteral("DataSet from Orvix"), fields, result.rows).ok)
         ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
+}
+
+void TSQL_Form::DBGrid1TitleClick(int section)
+{
+    SortColumn = section + 1;
+    PopupMenu1->popup(QCursor::pos());
+}
+
+void TSQL_Form::resort(bool add, bool descending)
+{
+    if (SortColumn < 1 || m_running)
+        return;
+    const QString text = ColorMemo1->toPlainText();
+    const QString sorted =
+        add ? addToOrderBy(text, SortColumn, descending) : newOrderBy(text, SortColumn, descending);
+    // Replaced as one edit, so that undo brings the old text back.
+    QTextCursor all(ColorMemo1->document());
+    all.select(QTextCursor::Document);
+    all.insertText(sorted);
+    BitBtn1Click();
+}
+
+void TSQL_Form::ASC1Click()
+{
+    resort(false, false);
+}
+
+void TSQL_Form::Desc1Click()
+{
+    resort(false, true);
+}
+
+void TSQL_Form::Asc2Click()
+{
+    resort(true, false);
+}
+
+void TSQL_Form::Desc2Click()
+{
+    resort(true, true);
 }
 
 void TSQL_Form::closeEvent(QCloseEvent *e)

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -51,6 +52,8 @@ public:
     QPushButton *SaveBtn; // Save SQL to File (F11)
     QPushButton *BitBtn7; // Export
     QPushButton *SpeedButton28; // Export DataSet to Excel
+    QMenu *PopupMenu1; // the column title menu
+    int SortColumn = 0; // the column whose title was clicked last (from 1)
     QPushButton *PostBtn; // the navigator's post
     QPushButton *CancelBtn; // and cancel
 
@@ -64,7 +67,7 @@ public:
     // them; single: a stand-alone run (timing, history). True on success.
     bool RunSQL(const QStringList &lines, int firstLine, bool interactive, bool single);
 
-    enum ExportFormat { InsertStatements, DelimitedFields, XmlDataFile };
+    enum ExportFormat { InsertStatements, FixedFieldSpacing, DelimitedFields, XmlDataFile };
     // Writes every row of the open result to path; false (after saying why)
     // when there is none or the file cannot be written.
     bool ExportTo(ExportFormat format, const QString &path);
@@ -105,6 +108,11 @@ public slots:
     void RestoreHistory(int index);
     void PostClick();
     void SpeedButton28Click();
+    void DBGrid1TitleClick(int section);
+    void ASC1Click(); // "New ORDER BY" "Asc"
+    void Desc1Click();
+    void Asc2Click(); // "Add to ORDER BY" "Asc"
+    void Desc2Click();
     void CancelClick();
 
 protected:
@@ -118,6 +126,7 @@ private:
     void showRecordStatus();
     void showHistory();
     void sizeColumns();
+    void resort(bool add, bool descending);
 
     TSqlRunner m_runner;
     TQueryHistory m_history;

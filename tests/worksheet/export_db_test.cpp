@@ -139,6 +139,26 @@ TEST_F(ExportDb, DelimitedValuesReadBackWhole)
     EXPECT_EQ(rows[3], (QStringList{"3", twoLines, ".1", "12/31/1999 23:59:59", "-5"}));
 }
 
+TEST_F(ExportDb, FixedWidthKeepsEveryColumnInItsPlace)
+{
+    const QStringList lines = exportFixed(data, true);
+    ASSERT_EQ(lines.size(), 4);
+    // ID NUMBER(4) has size 22 as a NUMBER; "1st col" 60; dates 30.
+    const int nameAt = lines[0].indexOf(QStringLiteral("1st col"));
+    const int amountAt = lines[0].indexOf(QStringLiteral("AMOUNT"));
+    const int bornAt = lines[0].indexOf(QStringLiteral("BORN"));
+    ASSERT_GT(nameAt, 0);
+    EXPECT_EQ(amountAt, nameAt + 61);
+    EXPECT_EQ(lines[1].mid(nameAt, 60).trimmed(), QStringLiteral("O'Brien; \"the\" <boss> & co"));
+    EXPECT_EQ(lines[1].mid(amountAt).section(QLatin1Char(' '), 0, 0),
+              QStringLiteral("1234567.125"));
+    EXPECT_EQ(lines[1].mid(bornAt, 19), QStringLiteral("02/03/2001 04:05:06"));
+    EXPECT_EQ(lines[3].mid(bornAt, 19), QStringLiteral("12/31/1999 23:59:59"));
+    EXPECT_EQ(lines[2], QStringLiteral("2")); // NULLs leave only blanks, dropped at the end
+    EXPECT_EQ(lines[3].mid(nameAt, 12),
+              QStringLiteral("  two  lines")); // the line break became blanks
+}
+
 TEST_F(ExportDb, XmlIsValidAgainstItsOwnDtd)
 {
     const QString text = exportXml(data).join(QLatin1Char('\n')) + QLatin1Char('\n');

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -66,6 +67,9 @@ protected:
         form->ShowMessage = [this](const QString &m) { messages << m; };
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // Keys reach the window's shortcuts (F12) only while it is active.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
 
     void type(const QString &text)
@@ -116,6 +120,27 @@ TEST_F(WorksheetForm, TypedQueryShowsRowsAndAnEditedCellIsPosted)
     EXPECT_EQ(scalar(*other, QStringLiteral("select name from ws_form where id = 7499")).toString(),
               QStringLiteral("ALLEN II"));
     EXPECT_EQ(model->data(cell).toString(), QStringLiteral("ALLEN II"));
+}
+
+TEST_F(WorksheetForm, ColumnTitleSortRewritesTheOrderByAndRunsAgain)
+{
+    form->ColorMemo1->setPlainText(QStringLiteral(
+        "select name, id -- keep this note\n  from ws_form\n where id < 7600\n order by name"));
+    form->BitBtn1->click();
+    ASSERT_EQ(form->DataSource1->rowCount(), 4);
+    form->DBGrid1TitleClick(1);
+    EXPECT_EQ(form->SortColumn, 2);
+    form->PopupMenu1->hide();
+    form->Desc1Click();
+    EXPECT_EQ(form->ColorMemo1->toPlainText(),
+              QStringLiteral("select name, id -- keep this note\n  from ws_form\n where id < "
+                             "7600\n Order by 2 Desc"));
+    EXPECT_EQ(form->DataSource1->data(form->DataSource1->index(0, 1)).toInt(), 7566);
+    form->DBGrid1TitleClick(0);
+    form->PopupMenu1->hide();
+    form->Asc2Click();
+    EXPECT_TRUE(form->ColorMemo1->toPlainText().endsWith(QStringLiteral("Order by 2 Desc, 1 Asc")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(WorksheetForm, ScriptStopsAtItsThirdStatementWithTheCaretOnTheError)
