@@ -14,6 +14,7 @@
 #include "orvix/access/oraclequery.h"
 #include "orvix/access/oraclesession.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
@@ -22,6 +23,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -93,6 +95,9 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
         this, buttons, "OpenBtn", QStringLiteral("Load"), QStringLiteral("Load From File (F10)"));
     SaveBtn = button(
         this, buttons, "SaveBtn", QStringLiteral("Save"), QStringLiteral("Save SQL to File (F11)"));
+    CheckBox2 = new QCheckBox(QStringLiteral("Use DBMS_Output"), this);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    buttons->addWidget(CheckBox2);
     buttons->addStretch(1);
 
     auto *split = new QSplitter(Qt::Vertical, this);
@@ -262,6 +267,13 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    AskText = [this](const QString &title, const QString &prompt, const QString &value) {
+        bool ok = false;
+        const QString text =
+            QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
+        return ok ? text : QString();
+    };
+    connect(CheckBox2, &QCheckBox::clicked, this, &TSQL_Form::CheckBox2Click);
     connect(SpeedButton28, &QPushButton::clicked, this, &TSQL_Form::SpeedButton28Click);
     connect(PostBtn, &QPushButton::clicked, this, &TSQL_Form::PostClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TSQL_Form::CancelClick);
@@ -356,6 +368,8 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
         showRecordStatus();
     }
     ColorMemo1->setFocus();
+    if (CheckBox2->isChecked())
+        readServerOutput();
     if (!r.ok && interactive) {
         const int line = TSqlRunner::EditorErrorLine(firstLine, r);
         const int column = std::max(1, r.errorColumn);
@@ -695,6 +709,42 @@ void TSQL_Form::SpeedButton28Click()
     const QString path = spreadsheetTempPath(QStringLiteral("DataSet from Orvix"));
     if (!writeSpreadsheet(path, QStringLiteral("DataSet from Orvix"), fields, result.rows).ok)
         ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
+}
+
+void TSQL_Form::CheckBox2Click()
+{
+    TOracleSession *session = m_runner.Statement().Session();
+    try {
+        if (!CheckBox2->isChecked()) {
+            session->DBMS_Output()->Disable();
+            return;
+        }
+        const QString size = AskText(QStringLiteral("Enable DBMS_OUTPUT"),
+                                     QStringLiteral("Enter Max Buffer Size in Bytes"),
+                                     QStringLiteral("100000"));
+        bool ok = false;
+        const int bytes = size.trimmed().toInt(&ok);
+        if (!ok || bytes <= 0) {
+            CheckBox2->setChecked(false);
+            return;
+        }
+        session->DBMS_Output()->Enable(bytes);
+    } catch (const EAccessError &e) {
+        CheckBox2->setChecked(false);
+        ShowMessage(e.Message());
+    }
+}
+
+void TSQL_Form::readServerOutput()
+{
+    try {
+        TDBMS_Output *output = m_runner.Statement().Session()->DBMS_Output();
+        int status = 0;
+        for (QString line = output->GetLine(status); status == 0; line = output->GetLine(status))
+            Memo1->appendPlainText(line);
+    } catch (const EAccessError &e) {
+        Memo1->appendPlainText(QStringLiteral("ERROR :") + e.Message());
+    }
 }
 
 void TSQL_Form::DBGrid1TitleClick(int section)

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -50,6 +51,7 @@ public:
     QPushButton *BitBtn4; // Clear SQL Window (Esc)
     QPushButton *OpenBtn; // Load From File (F10)
     QPushButton *SaveBtn; // Save SQL to File (F11)
+    QCheckBox *CheckBox2; // "Use DBMS_Output"
     QPushButton *BitBtn7; // Export
     QPushButton *SpeedButton28; // Export DataSet to Excel
     QMenu *PopupMenu1; // the column title menu
@@ -88,6 +90,9 @@ public:
     std::function<QString()> ChooseOpenFile;
     std::function<QString()> ChooseSaveFile;
     std::function<QString(const QString &proposed)> ChooseExportFile;
+    // A text typed by the user (title, prompt, default); empty when cancelled.
+    std::function<QString(const QString &title, const QString &prompt, const QString &value)>
+        AskText;
 
     static inline const QString FileFilter =
         QStringLiteral("SQL Files (*.SQL *.sql);;Text Files (*.TXT *.txt);;DAT Files (*.DAT "
@@ -108,6 +113,7 @@ public slots:
     void RestoreHistory(int index);
     void PostClick();
     void SpeedButton28Click();
+    void CheckBox2Click();
     void DBGrid1TitleClick(int section);
     void ASC1Click(); // "New ORDER BY" "Asc"
     void Desc1Click();
@@ -127,6 +133,7 @@ private:
     void showHistory();
     void sizeColumns();
     void resort(bool add, bool descending);
+    void readServerOutput();
 
     TSqlRunner m_runner;
     TQueryHistory m_history;

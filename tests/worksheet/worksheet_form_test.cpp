@@ -14,6 +14,7 @@
 #include "shell/tprfs.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -141,6 +142,32 @@ TEST_F(WorksheetForm, ColumnTitleSortRewritesTheOrderByAndRunsAgain)
     form->Asc2Click();
     EXPECT_TRUE(form->ColorMemo1->toPlainText().endsWith(QStringLiteral("Order by 2 Desc, 1 Asc")));
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WorksheetForm, ServerOutputFollowsTheRun)
+{
+    QStringList asked;
+    form->AskText = [&](const QString &title, const QString &prompt, const QString &value) {
+        asked << title << prompt << value;
+        return value;
+    };
+    form->CheckBox2->click();
+    EXPECT_EQ(asked,
+              (QStringList{"Enable DBMS_OUTPUT", "Enter Max Buffer Size in Bytes", "100000"}));
+    ASSERT_TRUE(form->CheckBox2->isChecked());
+    form->ColorMemo1->setPlainText(QStringLiteral(
+        "begin\n  dbms_output.put_line('first; line');\n  dbms_output.put_line('second');\nend;"));
+    form->BitBtn1->click();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    const QString log = form->Memo1->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("first; line\nsecond"))) << log.toStdString();
+
+    // Switched off, nothing more is read.
+    form->CheckBox2->click();
+    form->BitBtn9Click();
+    form->ColorMemo1->setPlainText(QStringLiteral("begin\n  dbms_output.put_line('third');\nend;"));
+    form->BitBtn1->click();
+    EXPECT_FALSE(form->Memo1->toPlainText().contains(QStringLiteral("third")));
 }
 
 TEST_F(WorksheetForm, ScriptStopsAtItsThirdStatementWithTheCaretOnTheError)
