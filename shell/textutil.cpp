@@ -26,7 +26,8 @@ QString xmlEscape(const QString &text)
     QString out;
     out.reserve(text.size());
     for (const QChar c : text) {
-        switch (c.unicode()) {
+        const char16_t u = c.unicode();
+        switch (u) {
         case '&':
             out += QLatin1String("&amp;");
             break;
@@ -43,7 +44,12 @@ QString xmlEscape(const QString &text)
             out += QLatin1String("&quot;");
             break;
         default:
-            out += c;
+            // Control characters other than tab and line breaks cannot be
+            // written in XML 1.0 at all.
+            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
+                out += QChar(0xFFFD);
+            else
+                out += c;
         }
     }
     return out;

@@ -2,6 +2,7 @@
 
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/sqlscan.h"
+#include "shell/textutil.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -28,40 +29,6 @@ QString numberText(const QVariant &value)
     default:
         return value.toString(); // exact text from the dataset
     }
-}
-
-QString xmlEscape(const QString &text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        switch (u) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '\'':
-            out += QLatin1String("&apos;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            // Control characters other than tab and line breaks cannot be
-            // written in XML 1.0 at all.
-            if (u < 0x20 && u != '\t' && u != '\n' && u != '\r')
-                out += QChar(0xFFFD);
-            else
-                out += c;
-        }
-    }
-    return out;
 }
 
 bool nameStart(QChar c)

@@ -34,6 +34,8 @@ TEST(TextServices, XmlEscapeAndQuoteDoubling)
     // Already escaped text is escaped again: "&amp;" is data, not markup.
     EXPECT_EQ(xmlEscape(QStringLiteral("&amp;")), QStringLiteral("&amp;amp;"));
     EXPECT_EQ(xmlEscape(QStringLiteral("Größe")), QStringLiteral("Größe"));
+    // XML 1.0 cannot hold other control characters, not even escaped.
+    EXPECT_EQ(xmlEscape(QStringLiteral("a\tb\nc\u0001d")), QStringLiteral("a\tb\nc\uFFFDd"));
     EXPECT_EQ(doubleQuotes(QStringLiteral("O'Brien's")), QStringLiteral("O''Brien''s"));
     EXPECT_EQ(doubleQuotes(QString()), QString());
 }
