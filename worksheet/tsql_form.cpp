@@ -14,6 +14,7 @@
 #include "orvix/access/oraclequery.h"
 #include "orvix/access/oraclesession.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,6 +40,7 @@
 #include <QTableView>
 #include <QTextBlock>
 #include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace orvix {
@@ -170,6 +172,16 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
                            "SpeedButton28",
                            QStringLiteral("Excel"),
                            QStringLiteral("Export DataSet to Excel"));
+    SpeedButton1 = button(gridPane,
+                          nav,
+                          "SpeedButton1",
+                          QStringLiteral("Timer"),
+                          QStringLiteral("Run SELECT query continually on a timer"));
+    SpeedButton1->setEnabled(false);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(5000);
     auto *exportMenu = new QMenu(BitBtn7);
     const std::pair<const char *, ExportFormat> formats[] = {
         {"Insert Statements", InsertStatements},
@@ -273,7 +285,30 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
             QInputDialog::getText(this, title, prompt, QLineEdit::Normal, value, &ok);
         return ok ? text : QString();
     };
+    AskRefreshRate = [this](int currentMs) {
+        const QString text = AskText(QStringLiteral("Data Entry"),
+                                     QStringLiteral("Enter Refresh Rate In Seconds (0 to Cancel)"),
+                                     QString::number(currentMs / 1000));
+        bool ok = false;
+        const int seconds = text.trimmed().toInt(&ok);
+        if (!ok || seconds < 0 || seconds > 24 * 3600)
+            return -1;
+        return seconds * 1000;
+    };
     connect(CheckBox2, &QCheckBox::clicked, this, &TSQL_Form::CheckBox2Click);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TSQL_Form::SpeedButton1Click);
+    connect(Timer1, &QTimer::timeout, this, &TSQL_Form::Timer1Timer);
+    // The timer re-runs the text it was started on: once that text is
+    // edited it is no longer what the user sees, so the timer stops.
+    connect(ColorMemo1, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_timerLines.isEmpty() && editorLines() != m_timerLines)
+            StopTimer();
+        updateTimerButton();
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        StopTimer();
+        Timer1->setInterval(0);
+    });
     connect(SpeedButton28, &QPushButton::clicked, this, &TSQL_Form::SpeedButton28Click);
     connect(PostBtn, &QPushButton::clicked, this, &TSQL_Form::PostClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TSQL_Form::CancelClick);
@@ -363,10 +398,13 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
             QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
     if (r.ok && single && m_history.add(lines.join(QLatin1Char('\n'))))
         showHistory();
+    if (single)
+        m_lastQuery = r.query ? lines : QStringList();
     if (r.query) {
         sizeColumns();
         showRecordStatus();
     }
+    updateTimerButton();
     ColorMemo1->setFocus();
     if (CheckBox2->isChecked())
         readServerOutput();
@@ -430,6 +468,7 @@ void TSQL_Form::BitBtn5Click()
         from = caret.blockNumber();
     m_running = true;
     m_runner.DataSet().Close();
+    updateTimerButton();
     const QStringList lines = editorLines();
     QElapsedTimer total;
     total.start();
@@ -502,6 +541,7 @@ void TSQL_Form::BitBtn25Click()
 void TSQL_Form::BitBtn26Click()
 {
     m_runner.DataSet().Close();
+    updateTimerButton();
     const int from = ColorMemo1->textCursor().blockNumber();
     const ScriptSplit split = splitScript(editorLines(), from, SplitMode::Step, 1);
     if (!split.statements.empty())
@@ -787,6 +827,60 @@ void TSQL_Form::Desc2Click()
     resort(true, true);
 }
 
+void TSQL_Form::updateTimerButton()
+{
+    // Offered while the rows of the editor's own query are open, so that
+    // what the timer re-runs is what the user sees and is a query.
+    SpeedButton1->setEnabled(m_runner.DataSet().Active() && !m_lastQuery.isEmpty() &&
+                             editorLines() == m_lastQuery);
+}
+
+void TSQL_Form::SpeedButton1Click()
+{
+    if (!SpeedButton1->isEnabled())
+        return;
+    const int ms = AskRefreshRate(Timer1->interval());
+    if (ms < 0)
+        return;
+    StopTimer();
+    Timer1->setInterval(ms);
+    if (ms == 0)
+        return;
+    m_timerLines = m_lastQuery;
+    Timer1->start();
+}
+
+void TSQL_Form::StopTimer()
+{
+    Timer1->stop();
+    m_timerLines.clear();
+}
+
+void TSQL_Form::Timer1Timer()
+{
+    if (m_timerLines.isEmpty())
+        return;
+    // Never in the middle of another run, nor over an edit the user has
+    // not posted yet: the next tick tries again.
+    const QWidget *focus = QApplication::focusWidget();
+    const bool cellEditorOpen =
+        focus && focus != DBGrid1->viewport() && DBGrid1->viewport()->isAncestorOf(focus);
+    const TDataSetState state = m_runner.DataSet().State();
+    if (m_running || state == dsEdit || state == dsInsert || cellEditorOpen) {
+        Timer1->start();
+        return;
+    }
+    m_running = true;
+    const QStringList lines = m_timerLines;
+    const bool ok = RunSQL(lines, 0, false, true);
+    m_running = false;
+    if (!ok || m_timerLines != lines) {
+        StopTimer();
+        return;
+    }
+    Timer1->start();
+}
+
 void TSQL_Form::closeEvent(QCloseEvent *e)
 {
     if (!CanDiscardText()) {
@@ -801,6 +895,7 @@ void TSQL_Form::closeEvent(QCloseEvent *e)
         return;
     }
     ColorMemo1->document()->setModified(false);
+    StopTimer();
     e->accept();
 }
 

@@ -17,6 +17,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class QTimer;
 class TMF;
 
 namespace orvix {
@@ -58,6 +59,8 @@ public:
     int SortColumn = 0; // the column whose title was clicked last (from 1)
     QPushButton *PostBtn; // the navigator's post
     QPushButton *CancelBtn; // and cancel
+    QPushButton *SpeedButton1; // Run SELECT query continually on a timer
+    QTimer *Timer1; // re-runs that query; its interval is the refresh rate
 
     TSqlRunner &Runner() { return m_runner; }
     const TQueryHistory &History() const { return m_history; }
@@ -93,6 +96,11 @@ public:
     // A text typed by the user (title, prompt, default); empty when cancelled.
     std::function<QString(const QString &title, const QString &prompt, const QString &value)>
         AskText;
+    // The timer's refresh rate in ms, asked with the current one as default:
+    // 0 stops the timer, a negative value leaves everything as it was.
+    std::function<int(int currentMs)> AskRefreshRate;
+    // The text the timer re-runs (empty while it is off).
+    QStringList TimerQuery() const { return m_timerLines; }
 
     static inline const QString FileFilter =
         QStringLiteral("SQL Files (*.SQL *.sql);;Text Files (*.TXT *.txt);;DAT Files (*.DAT "
@@ -120,6 +128,9 @@ public slots:
     void Asc2Click(); // "Add to ORDER BY" "Asc"
     void Desc2Click();
     void CancelClick();
+    void SpeedButton1Click();
+    void Timer1Timer();
+    void StopTimer();
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -134,10 +145,13 @@ private:
     void sizeColumns();
     void resort(bool add, bool descending);
     void readServerOutput();
+    void updateTimerButton();
 
     TSqlRunner m_runner;
     TQueryHistory m_history;
     QString m_fileName;
+    QStringList m_lastQuery; // the whole-editor run whose rows are open
+    QStringList m_timerLines;
     bool m_running = false; // a run lets events through; no second run starts meanwhile
 };
 

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -332,6 +333,161 @@ TEST(WorksheetCommand, ResultGoesToAWorkbookAndToFiles)
     EXPECT_EQ(xml.count(QStringLiteral("<DATA_RECORD>")), 14);
     EXPECT_TRUE(xml.contains(QStringLiteral("<ENAME>MILLER</ENAME>")));
     EXPECT_EQ(messages.count(QStringLiteral("Export Complete.")), 2);
+}
+
+// The timer re-runs the query it was started on, so the grid follows what
+// other sessions commit; editing the text stops it before the edit can run.
+class WorksheetTimer : public WorksheetForm {
+protected:
+    void SetUp() override
+    {
+        WorksheetForm::SetUp();
+        form->AskRefreshRate = [this](int current) {
+            asked << current;
+            return rate;
+        };
+    }
+
+    int count() { return form->DataSource1->data(form->DataSource1->index(0, 0)).toInt(); }
+
+    void addRow(int id)
+    {
+        other->ExecSQL(QStringLiteral("insert into ws_form values (%1, 'NEW')").arg(id));
+        other->Commit();
+    }
+
+    QList<int> asked;
+    int rate = 50;
+};
+
+TEST_F(WorksheetTimer, RerunsTheStartedQueryAndStopsWhenTheTextChanges)
+{
+    const QString query = QStringLiteral("select count(*) from ws_form");
+    type(query);
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_TRUE(form->SpeedButton1->isEnabled());
+    ASSERT_EQ(count(), 14);
+
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    EXPECT_EQ(asked, QList<int>{5000});
+    ASSERT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->TimerQuery(), QStringList{query});
+    addRow(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 15; }, 5000)) << count();
+    addRow(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count() == 16; }, 5000)) << count();
+
+    // A typed character stops the timer: the half-typed text never runs.
+    form->ColorMemo1->moveCursor(QTextCursor::End);
+    type(QStringLiteral(" where id = 1"));
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    addRow(3);
+    QTest::qWait(300);
+    EXPECT_EQ(count(), 16);
+    EXPECT_FALSE(form->Memo1->toPlainText().contains(QStringLiteral("where")));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WorksheetTimer, StopsWhenARunFails)
+{
+    // Fails with a division by zero once the table is empty.
+    type(QStringLiteral("select 10 / count(*) from ws_form"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_TRUE(form->SpeedButton1->isEnabled());
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(form->Timer1->isActive());
+    other->ExecSQL(QStringLiteral("delete from ws_form"));
+    other->Commit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer1->isActive(); }, 5000));
+    EXPECT_TRUE(form->StatusPanel[0]->text().contains(QStringLiteral("ORA-01476")))
+        << form->StatusPanel[0]->text().toStdString();
+    // Stopped for good: the rows coming back do not restart it.
+    addRow(1);
+    QTest::qWait(300);
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WorksheetTimer, OfferedOnlyForTheQueryShownAndZeroOrAPageChangeStopsIt)
+{
+    // Not after a statement that opens no rows: a DML statement must
+    // never be repeated by the timer.
+    type(QStringLiteral("update ws_form set name = name where id = 7499"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    EXPECT_FALSE(form->SpeedButton1->isEnabled());
+    form->SpeedButton1Click();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(asked.isEmpty());
+
+    form->ColorMemo1->setPlainText(QStringLiteral("select id from ws_form"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_TRUE(form->SpeedButton1->isEnabled());
+    // A cancelled prompt changes nothing; 0 stops the timer.
+    rate = -1;
+    form->SpeedButton1Click();
+    EXPECT_FALSE(form->Timer1->isActive());
+    rate = 60000;
+    form->SpeedButton1Click();
+    EXPECT_TRUE(form->Timer1->isActive());
+    rate = 0;
+    form->SpeedButton1Click();
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(asked, (QList<int>{5000, 5000, 60000}));
+
+    rate = 60000;
+    form->SpeedButton1Click();
+    ASSERT_TRUE(form->Timer1->isActive());
+    form->PageControl1->setCurrentWidget(form->TabSheet4);
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 0);
+}
+
+TEST_F(WorksheetTimer, WaitsWhileACellIsBeingEdited)
+{
+    type(QStringLiteral("select rowid, id, name from ws_form order by id"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+    ASSERT_TRUE(form->Timer1->isActive());
+    TDataSetModel *model = form->DataSource1;
+    const QModelIndex cell = model->index(1, 2);
+    form->DBGrid1->setFocus();
+    form->DBGrid1->setCurrentIndex(cell);
+    form->DBGrid1->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("TYPED"));
+    // Ticks come and go; a re-run now would throw the typed value away.
+    QTest::qWait(300);
+    ASSERT_EQ(QApplication::focusWidget(), editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("TYPED"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(scalar(*other, QStringLiteral("select name from ws_form where id = 7499")).toString(),
+              QStringLiteral("TYPED"));
+    EXPECT_TRUE(form->Timer1->isActive());
+}
+
+// The refresh rate is asked in seconds as the prompt says.
+TEST_F(WorksheetForm, TimerAsksItsRateInSeconds)
+{
+    QStringList prompts;
+    form->AskText = [&](const QString &title, const QString &prompt, const QString &value) {
+        prompts << title << prompt << value;
+        return QStringLiteral("3");
+    };
+    type(QStringLiteral("select id from ws_form"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    form->SpeedButton1Click();
+    EXPECT_EQ(prompts,
+              (QStringList{QStringLiteral("Data Entry"),
+                           QStringLiteral("Enter Refresh Rate In Seconds (0 to Cancel)"),
+                           QStringLiteral("5")}));
+    EXPECT_EQ(form->Timer1->interval(), 3000);
+    EXPECT_TRUE(form->Timer1->isActive());
 }
 
 } // namespace
