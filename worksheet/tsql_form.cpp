@@ -13,10 +13,12 @@
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
 #include "orvix/access/oraclesession.h"
+#include "orvix/access/sqlscan.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -101,6 +103,11 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     buttons->addWidget(CheckBox2);
     buttons->addStretch(1);
+    buttons->addWidget(new QLabel(QStringLiteral("Run as :"), this));
+    ComboBox2 = new QComboBox(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    buttons->addWidget(ComboBox2);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     top->addWidget(split, 1);
@@ -297,6 +304,8 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     };
     connect(CheckBox2, &QCheckBox::clicked, this, &TSQL_Form::CheckBox2Click);
     connect(SpeedButton1, &QPushButton::clicked, this, &TSQL_Form::SpeedButton1Click);
+    connect(ComboBox2, &QComboBox::activated, this, &TSQL_Form::ComboBox2Change);
+    SetRunAsList({}, session ? session->LogonUsername : QString());
     connect(Timer1, &QTimer::timeout, this, &TSQL_Form::Timer1Timer);
     // The timer re-runs the text it was started on: once that text is
     // edited it is no longer what the user sees, so the timer stops.
@@ -451,7 +460,10 @@ void TSQL_Form::BitBtn1Click()
     if (m_running)
         return;
     m_running = true;
-    RunSQL(editorLines(), 0, true, true);
+    if (SetUserSession()) {
+        RunSQL(editorLines(), 0, true, true);
+        RestoreUserSession();
+    }
     m_running = false;
 }
 
@@ -469,6 +481,10 @@ void TSQL_Form::BitBtn5Click()
     m_running = true;
     m_runner.DataSet().Close();
     updateTimerButton();
+    if (!SetUserSession()) {
+        m_running = false;
+        return;
+    }
     const QStringList lines = editorLines();
     QElapsedTimer total;
     total.start();
@@ -498,6 +514,7 @@ void TSQL_Form::BitBtn5Click()
                  QString::number(split.unterminatedFrom + 1) +
                  QStringLiteral(" on ends with no \";\" or \"/\"."),
              QString()});
+    RestoreUserSession();
     m_running = false;
     if (!stopped) {
         placeCaret(int(lines.size()) - 1, 0, false);
@@ -527,9 +544,10 @@ void TSQL_Form::BitBtn25Click()
     QElapsedTimer total;
     total.start();
     bool ok = true;
-    if (!split.statements.empty()) {
+    if (!split.statements.empty() && SetUserSession()) {
         const ScriptStatement &s = split.statements.front();
         ok = RunSQL(s.lines, s.firstLine, true, false);
+        RestoreUserSession();
         StatusPanel[2]->setText(
             QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
         if (ok)
@@ -872,13 +890,81 @@ void TSQL_Form::Timer1Timer()
     }
     m_running = true;
     const QStringList lines = m_timerLines;
-    const bool ok = RunSQL(lines, 0, false, true);
+    bool ok = false;
+    if (SetUserSession()) {
+        ok = RunSQL(lines, 0, false, true);
+        RestoreUserSession();
+    }
     m_running = false;
     if (!ok || m_timerLines != lines) {
         StopTimer();
         return;
     }
     Timer1->start();
+}
+
+void TSQL_Form::SetRunAsList(const QStringList &users, const QString &logonUser)
+{
+    ComboBox2->clear();
+    ComboBox2->addItems(users);
+    const QString me = logonUser.toUpper();
+    if (me.isEmpty())
+        return;
+    int i = ComboBox2->findText(me, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (i < 0) {
+        ComboBox2->addItem(me);
+        i = ComboBox2->count() - 1;
+    }
+    ComboBox2->setCurrentIndex(i);
+}
+
+void TSQL_Form::ComboBox2Change()
+{
+    ComboBox2Tag = 1;
+}
+
+bool TSQL_Form::SetUserSession()
+{
+    TOracleDataSet &ds = m_runner.DataSet();
+    ds.ReadOnly = false;
+    if (ComboBox2Tag != 1)
+        return true;
+    // A statement parsed under one schema keeps the objects it resolved
+    // to: with schemas switching, every run parses its text again.
+    m_runner.Statement().Optimize = false;
+    ds.Optimize = false;
+    TOracleSession *session = m_runner.Statement().Session();
+    const QString schema = ComboBox2->currentText();
+    // A schema's name is written as an identifier: quoted unless it is a
+    // plain upper-case name, so that no name can change the statement.
+    try {
+        session->ExecSQL(QStringLiteral("Alter session set current_schema = ") +
+                         sqlscan::quoteIdentifier(schema));
+    } catch (const EAccessError &e) {
+        const QString message = e.Message();
+        StatusPanel[0]->setText(message);
+        ShowMessage(message);
+        return false;
+    }
+    // The rows of another schema's tables are shown, not edited: their
+    // changes would be written after the schema is restored, under the
+    // logon user's names.
+    ds.ReadOnly = schema != session->LogonUsername.toUpper();
+    return true;
+}
+
+void TSQL_Form::RestoreUserSession()
+{
+    if (ComboBox2Tag != 1)
+        return;
+    TOracleSession *session = m_runner.Statement().Session();
+    try {
+        session->ExecSQL(QStringLiteral("Alter session set current_schema = ") +
+                         sqlscan::quoteIdentifier(session->LogonUsername.toUpper()));
+    } catch (const EAccessError &e) {
+        StatusPanel[0]->setText(e.Message());
+        ShowMessage(e.Message());
+    }
 }
 
 void TSQL_Form::closeEvent(QCloseEvent *e)
@@ -902,6 +988,7 @@ void TSQL_Form::closeEvent(QCloseEvent *e)
 TSQL_Form *openWorksheet(TMF &mf)
 {
     auto *form = new TSQL_Form(mf.Prfs()->OracleSession1);
+    form->SetRunAsList(mf.UserNames, mf.Prfs()->OracleSession1->LogonUsername);
     form->setWindowTitle(QStringLiteral("Unsaved SQL ") + QString::number(mf.childCount()));
     QMdiSubWindow *sub = mf.addChild(form);
     if (!sub->isMaximized()) {

@@ -11,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -53,6 +54,8 @@ public:
     QPushButton *OpenBtn; // Load From File (F10)
     QPushButton *SaveBtn; // Save SQL to File (F11)
     QCheckBox *CheckBox2; // "Use DBMS_Output"
+    QComboBox *ComboBox2; // "Run as :": the schema the runs use
+    int ComboBox2Tag = 0; // 1 once the user has picked a schema
     QPushButton *BitBtn7; // Export
     QPushButton *SpeedButton28; // Export DataSet to Excel
     QMenu *PopupMenu1; // the column title menu
@@ -80,6 +83,15 @@ public:
     int CommitEvery = 100;
     QString FieldSeparator = QStringLiteral(";");
     bool FieldNamesOnFirstLine = true;
+
+    // Fills the "Run as" list with users and selects the logon user
+    // (upper-cased, added when missing).
+    void SetRunAsList(const QStringList &users, const QString &logonUser);
+    // Makes the picked schema the session's current schema for a run; false
+    // (after saying why) when it cannot, and the run must not happen.
+    bool SetUserSession();
+    // Makes the logon user's schema current again.
+    void RestoreUserSession();
 
     bool LoadFromFile(const QString &path);
     bool SaveToFile(const QString &path);
@@ -129,6 +141,7 @@ public slots:
     void Desc2Click();
     void CancelClick();
     void SpeedButton1Click();
+    void ComboBox2Change();
     void Timer1Timer();
     void StopTimer();
 

@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -488,6 +489,131 @@ TEST_F(WorksheetForm, TimerAsksItsRateInSeconds)
                            QStringLiteral("5")}));
     EXPECT_EQ(form->Timer1->interval(), 3000);
     EXPECT_TRUE(form->Timer1->isActive());
+}
+
+// "Run as": runs use the picked schema as the current schema and give the
+// logon user's schema back afterwards; a name that is not a plain upper-case
+// name is written quoted.
+class WorksheetRunAs : public WorksheetForm {
+protected:
+    void SetUp() override
+    {
+        WorksheetForm::SetUp();
+        const QStringList users{
+            QStringLiteral("WS_RUNNER"), QStringLiteral("WS_RUNAS"), QStringLiteral("Ws Run as")};
+        for (const QString &user : users) {
+            const QString name = QLatin1Char('"') + user + QLatin1Char('"');
+            TestInstance::asSystem(
+                {QStringLiteral("drop user ") + name + QStringLiteral(" cascade")});
+            QStringList setup{QStringLiteral("create user ") + name +
+                              QStringLiteral(" identified by pw quota unlimited on system")};
+            if (user == users.front())
+                setup << QStringLiteral("grant create session, create table, select any table, "
+                                        "insert any table to ") +
+                             name;
+            else
+                setup << QStringLiteral("create table ") + name +
+                             QStringLiteral(".ws_t (v varchar2(20))")
+                      << QStringLiteral("insert into ") + name + QStringLiteral(".ws_t values ('") +
+                             user + QStringLiteral("')");
+            const QString failed = TestInstance::asSystem(setup);
+            ASSERT_TRUE(failed.isEmpty()) << failed.toStdString();
+        }
+        // The worksheet of a user who may read and add to other schemas' tables.
+        runner = TestInstance::logOn(QStringLiteral("ws_runner"), QStringLiteral("PW"));
+        form = std::make_unique<TSQL_Form>(runner.get());
+        form->AskYesNo = [](const QString &) { return true; };
+        form->ShowMessage = [this](const QString &m) { messages << m; };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->SetRunAsList({QStringLiteral("SYSTEM"),
+                            QStringLiteral("WS_RUNAS"),
+                            QStringLiteral("Ws Run as"),
+                            QStringLiteral("WS_NOBODY")},
+                           QStringLiteral("ws_runner"));
+    }
+
+    std::unique_ptr<TOracleSession> runner;
+
+    void pick(const QString &schema)
+    {
+        const int i = form->ComboBox2->findText(schema);
+        ASSERT_GE(i, 0) << schema.toStdString();
+        form->ComboBox2->setCurrentIndex(i);
+        emit form->ComboBox2->activated(i);
+    }
+
+    QString currentSchema()
+    {
+        return scalar(*runner, QStringLiteral("select userenv('CURRENT_SCHEMA') from dual"))
+            .toString();
+    }
+
+    QString shown() { return form->DataSource1->data(form->DataSource1->index(0, 0)).toString(); }
+};
+
+TEST_F(WorksheetRunAs, TheLogonUserIsAddedAndSelected)
+{
+    EXPECT_EQ(form->ComboBox2->count(), 5);
+    EXPECT_EQ(form->ComboBox2->currentText(), QStringLiteral("WS_RUNNER"));
+    EXPECT_EQ(form->ComboBox2Tag, 0);
+    form->SetRunAsList({QStringLiteral("WS_RUNNER"), QStringLiteral("SYSTEM")},
+                       QStringLiteral("Ws_Runner"));
+    EXPECT_EQ(form->ComboBox2->count(), 2);
+    EXPECT_EQ(form->ComboBox2->currentIndex(), 0);
+}
+
+TEST_F(WorksheetRunAs, RunsUseThePickedSchemaAndRestoreTheLogonOne)
+{
+    // The same texts run in both schemas: each run must resolve its names
+    // in the schema picked for it.
+    for (const QString &schema : {QStringLiteral("WS_RUNAS"), QStringLiteral("Ws Run as")}) {
+        SCOPED_TRACE(schema.toStdString());
+        pick(schema);
+        form->ColorMemo1->setPlainText(QStringLiteral("select v from ws_t"));
+        QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(shown(), schema);
+        EXPECT_EQ(currentSchema(), QStringLiteral("WS_RUNNER"));
+        // Another schema's rows are shown read-only.
+        EXPECT_FALSE(form->DataSource1->flags(form->DataSource1->index(0, 0)) & Qt::ItemIsEditable);
+
+        // A script's statements run there too.
+        form->ColorMemo1->setPlainText(QStringLiteral("insert into ws_t values ('SCRIPT')\n/\n"));
+        form->ColorMemo1->moveCursor(QTextCursor::Start);
+        form->BitBtn5Click();
+        EXPECT_EQ(scalar(*runner,
+                         QStringLiteral("select count(*) from \"") + schema +
+                             QStringLiteral("\".ws_t where v = 'SCRIPT'"))
+                      .toInt(),
+                  1)
+            << form->Memo1->toPlainText().toStdString();
+        EXPECT_EQ(currentSchema(), QStringLiteral("WS_RUNNER"));
+        messages.clear();
+    }
+    form->BitBtn2Click();
+
+    // Back to one's own schema: the rows are editable again.
+    runner->ExecSQL(QStringLiteral("create table ws_own (name varchar2(20))"));
+    runner->ExecSQL(QStringLiteral("insert into ws_own values ('MINE')"));
+    pick(QStringLiteral("WS_RUNNER"));
+    form->ColorMemo1->setPlainText(QStringLiteral("select rowid, name from ws_own"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    EXPECT_TRUE(form->DataSource1->flags(form->DataSource1->index(0, 1)) & Qt::ItemIsEditable);
+}
+
+TEST_F(WorksheetRunAs, ASchemaThatCannotBeSetRunsNothing)
+{
+    pick(QStringLiteral("WS_NOBODY"));
+    form->ColorMemo1->setPlainText(QStringLiteral("insert into scott.ws_form values (1, 'X')"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.front().contains(QStringLiteral("ORA-01435")))
+        << messages.front().toStdString();
+    EXPECT_EQ(scalar(*runner, QStringLiteral("select count(*) from scott.ws_form")).toInt(), 14);
+    EXPECT_EQ(currentSchema(), QStringLiteral("WS_RUNNER"));
 }
 
 } // namespace
