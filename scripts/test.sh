@@ -22,9 +22,10 @@ QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build" --output-on-failure -j 
 # liborvixdb.so loaded at run time next to GLib's thread-local data, its scan of
 # dynamic TLS can fault at exit ("Tracer caught signal 11") depending only on
 # how the test program is laid out. Not scanning it can only add reports, never
-# hide a leak; tests/lsan.supp names the ones that are not ours.
+# hide a leak; tests/lsan.supp names the ones that are not ours (and the
+# report of the suppressions used stays out of the outputs tests compare).
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS="use_tls=0:suppressions=$root/tests/lsan.supp" \
+  LSAN_OPTIONS="use_tls=0:print_suppressions=0:suppressions=$root/tests/lsan.supp" \
   QT_QPA_PLATFORM=offscreen ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" -L 'core|threads'
 
 cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
