@@ -189,28 +189,6 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
     Timer1->setInterval(5000);
-    auto *exportMenu = new QMenu(BitBtn7);
-    const std::pair<const char *, ExportFormat> formats[] = {
-        {"Insert Statements", InsertStatements},
-        {"Delimited Fields", DelimitedFields},
-        {"XML Data File", XmlDataFile}};
-    for (const auto &[caption, format] : formats) {
-        const ExportFormat f = format;
-        exportMenu->addAction(QString::fromLatin1(caption), this, [this, f] {
-            if (!m_runner.DataSet().Active()) {
-                ShowMessage(QStringLiteral("Dataset must be active to export data."));
-                return;
-            }
-            const QString proposed = f == XmlDataFile ? QStringLiteral("Data.XML")
-                                     : f == InsertStatements && InsertTable != QLatin1String("n/a")
-                                         ? InsertTable + QStringLiteral(".SQL")
-                                         : QStringLiteral("Data.sql");
-            const QString path = ChooseExportFile(proposed);
-            if (!path.isEmpty())
-                ExportTo(f, path);
-        });
-    }
-    BitBtn7->setMenu(exportMenu);
 
     nav->addStretch(1);
     DBGrid1 = new QTableView(gridPane);
@@ -232,6 +210,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
             this,
             &TSQL_Form::DBGrid1TitleClick);
     lg->addWidget(DBGrid1, 1);
+    buildGridControls(nav);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 1);
 
@@ -424,15 +403,6 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
         StatusPanel[0]->setText(errorPositionText(line, column));
     }
     return r.ok;
-}
-
-void TSQL_Form::sizeColumns()
-{
-    // Sized from the first screen of rows only: a wide result must not be
-    // read whole to lay out its columns.
-    DBGrid1->resizeColumnsToContents();
-    for (int c = 0; c < DataSource1->columnCount(); ++c)
-        DBGrid1->setColumnWidth(c, std::clamp(DBGrid1->columnWidth(c), 12, 400));
 }
 
 void TSQL_Form::showRecordStatus()
@@ -698,49 +668,6 @@ void TSQL_Form::PostClick()
 void TSQL_Form::CancelClick()
 {
     DataSource1->revert();
-}
-
-bool TSQL_Form::ExportTo(ExportFormat format, const QString &path)
-{
-    TOracleDataSet &ds = m_runner.DataSet();
-    if (!ds.Active()) {
-        ShowMessage(QStringLiteral("Dataset must be active to export data."));
-        return false;
-    }
-    QStringList lines;
-    try {
-        // A pending edit is part of what the user sees: post it first.
-        if (ds.State() != dsBrowse && !DataSource1->submit())
-            return false;
-        const ExportData rows = exportData(ds);
-        switch (format) {
-        case InsertStatements:
-            lines = exportInserts(rows, InsertTable, CommitEvery);
-            break;
-        case FixedFieldSpacing:
-            lines = exportFixed(rows, FieldNamesOnFirstLine);
-            break;
-        case DelimitedFields:
-            lines = exportDelimited(rows, FieldSeparator, FieldNamesOnFirstLine);
-            break;
-        case XmlDataFile:
-            lines = exportXml(rows);
-            break;
-        }
-    } catch (const EAccessError &e) {
-        ShowMessage(e.Message());
-        return false;
-    }
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-        if (file.commit()) {
-            ShowMessage(QStringLiteral("Export Complete."));
-            return true;
-        }
-    }
-    ShowMessage(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
-    return false;
 }
 
 void TSQL_Form::SpeedButton28Click()

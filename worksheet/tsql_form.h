@@ -10,7 +10,10 @@
 
 #include <functional>
 
+class QAction;
 class QCheckBox;
+class QHBoxLayout;
+class QModelIndex;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -20,12 +23,14 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class TMF;
+class TPrfs;
 
 namespace orvix {
 
 class TColorMemo;
 class TDataSetModel;
 class TOracleSession;
+class TSRecForm;
 
 class TSQL_Form : public QWidget {
     Q_OBJECT
@@ -114,6 +119,24 @@ public:
     // The text the timer re-runs (empty while it is off).
     QStringList TimerQuery() const { return m_timerLines; }
 
+    // ---- the result grid's commands (tsql_form_grid.cpp) ----
+    QComboBox *ComboBox3; // "Col Width :"
+    QCheckBox *CheckBox1; // "Ignore NOT NULLs When Editing"
+    QPushButton *SpeedButton21; // View Single Record
+    QAction *TurnonGridMultiSelect1; // "Allow MultiSelect in Grid"
+    QLabel *GridNotice; // shown while a walk over all rows has the grid detached
+    // Per column (from 0): the width as first laid out, 8 px per character
+    // of the name, 12 px per character of the longest text the cursor met.
+    QList<int> DefinitionWidths, NameWidths, DataWidths;
+    // Where the single record editor and the export print when the system
+    // has no printer: a PDF file; empty asks for one.
+    std::function<QString(const QString &proposed)> ChoosePdfFile;
+    // The export options dialog: the "Data Extract" page of the preferences,
+    // OK gives the target name ("Printer" or a file). Tests replace it.
+    std::function<bool(TPrfs &prfs)> ExecuteExportOptions;
+    // The last export's text when it went to a printer (tests read it).
+    QStringList LastPrintedLines;
+
     static inline const QString FileFilter =
         QStringLiteral("SQL Files (*.SQL *.sql);;Text Files (*.TXT *.txt);;DAT Files (*.DAT "
                        "*.dat);;All Files (*)");
@@ -144,6 +167,20 @@ public slots:
     void ComboBox2Change();
     void Timer1Timer();
     void StopTimer();
+    void ComboBox3Change();
+    void adjustcolumns();
+    void LocateValue1Click();
+    void CopyColumntoClipboard1Click();
+    void CopySelectedRowsinColumntoClipBoard1Click();
+    void TurnonGridMultiSelect1Click();
+    void DBGrid1DblClick(const QModelIndex &index);
+    void CheckBox1Click();
+    void BitBtn7Click();
+    void SpeedButton21Click();
+
+signals:
+    // "View Single Record" opened an editor on this window's rows.
+    void singleRecordEditorOpened(orvix::TSRecForm *editor);
 
 protected:
     void closeEvent(QCloseEvent *e) override;
@@ -159,6 +196,13 @@ private:
     void resort(bool add, bool descending);
     void readServerOutput();
     void updateTimerButton();
+    void buildGridControls(QHBoxLayout *navigator);
+    void SDQuery1BeforeOpen();
+    void SDQuery1AfterOpen();
+    void SDQuery1AfterScroll(int row);
+    void SDQuery1AfterClose();
+    void detachGrid(bool detached);
+    bool writeExport(int exportAs, int destination, const QString &target);
 
     TSqlRunner m_runner;
     TQueryHistory m_history;

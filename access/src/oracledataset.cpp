@@ -220,6 +220,7 @@ void TOracleDataSet::readDescription()
         f.Precision = m_query->FieldPrecision(i);
         f.Scale = m_query->FieldScale(i);
         f.Nullable = m_query->FieldOptional(i);
+        f.Required = !f.Nullable;
         if (m_rowidField < 0 && f.Name.compare(QLatin1String("ROWID"), Qt::CaseInsensitive) == 0)
             m_rowidField = i;
         if (firstRowidType < 0 && (f.InternalType == 11 || f.InternalType == 104))
@@ -1056,6 +1057,17 @@ void TOracleDataSet::postInsert()
 void TOracleDataSet::Post()
 {
     checkActive();
+    if (m_state == dsEdit || m_state == dsInsert) {
+        if (!m_targetDerived)
+            deriveTarget();
+        for (size_t i = 0; i < m_fields.size(); ++i) {
+            const TDataSetField &f = m_fields[i];
+            if (f.Required && !f.Column.isEmpty() && (m_state == dsInsert || m_changed[i]) &&
+                isNullValue(m_editBuffer.Values[i]))
+                throw EAccessError(QStringLiteral("Field '") + f.Name +
+                                   QStringLiteral("' must have a value"));
+        }
+    }
     if (m_state == dsEdit)
         postUpdate();
     else if (m_state == dsInsert)

@@ -38,6 +38,9 @@ struct TDataSetField {
     int Precision = 0;
     int Scale = 0;
     bool Nullable = true;
+    // A post needs a value in the field (a NOT NULL column) before the
+    // database is asked.
+    bool Required = false;
     // The column of the updating table the field shows (as stored, for
     // quoting), empty when the field is not one: such fields are read-only.
     QString Column;
@@ -127,6 +130,7 @@ public:
     // ---- fields ----
     int FieldCount() const { return int(m_fields.size()); }
     const TDataSetField &FieldDef(int i) const { return m_fields.at(size_t(i)); }
+    void SetFieldRequired(int i, bool required) { m_fields.at(size_t(i)).Required = required; }
     QString FieldName(int i) const { return FieldDef(i).Name; }
     int FieldIndex(const QString &name) const;
     QVariant Field(int i) const;
