@@ -82,9 +82,10 @@ void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
                          QStringLiteral("Maximum")});
     navigator->addWidget(ComboBox3);
 
-    GridNotice = new QLabel(QStringLiteral("Datagrid is temporarily disabled to improve performace.") +
-                                QStringLiteral(" It will be reenabled when this function finishes."),
-                            this);
+    GridNotice =
+        new QLabel(QStringLiteral("Datagrid is temporarily disabled to improve performace.") +
+                       QStringLiteral(" It will be reenabled when this function finishes."),
+                   this);
     GridNotice->setObjectName(QStringLiteral("GridNotice"));
     GridNotice->setAlignment(Qt::AlignCenter);
     GridNotice->setFrameShape(QFrame::Box);
@@ -92,21 +93,23 @@ void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
     GridNotice->hide();
 
     PopupMenu1->addAction(QStringLiteral("Locate Value..."), this, &TSQL_Form::LocateValue1Click);
-    PopupMenu1->addAction(
-        QStringLiteral("Copy Entire Column to Clipboard"), this, &TSQL_Form::CopyColumntoClipboard1Click);
+    PopupMenu1->addAction(QStringLiteral("Copy Entire Column to Clipboard"),
+                          this,
+                          &TSQL_Form::CopyColumntoClipboard1Click);
     PopupMenu1->addAction(QStringLiteral("Copy Selected Rows in Column"),
                           this,
                           &TSQL_Form::CopySelectedRowsinColumntoClipBoard1Click);
     TurnonGridMultiSelect1 = PopupMenu1->addAction(QStringLiteral("Allow MultiSelect in Grid"));
     TurnonGridMultiSelect1->setObjectName(QStringLiteral("TurnonGridMultiSelect1"));
     TurnonGridMultiSelect1->setCheckable(true);
-    connect(TurnonGridMultiSelect1, &QAction::triggered, this, &TSQL_Form::TurnonGridMultiSelect1Click);
+    connect(
+        TurnonGridMultiSelect1, &QAction::triggered, this, &TSQL_Form::TurnonGridMultiSelect1Click);
 
     // A double click opens the cell in a notes window: editing starts by
     // typing, F2 or a click on the current cell.
     DBGrid1->horizontalHeader()->setMinimumSectionSize(MinimumWidth);
-    DBGrid1->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
-                             QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setEditTriggers(QAbstractItemView::SelectedClicked |
+                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TSQL_Form::DBGrid1DblClick);
     connect(DBGrid1->selectionModel(),
             &QItemSelectionModel::currentRowChanged,
@@ -126,7 +129,8 @@ void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
     ds.AfterClose = [this](TOracleDataSet *) { SDQuery1AfterClose(); };
 
     ChoosePdfFile = [this](const QString &proposed) {
-        QFileDialog dialog(this, QStringLiteral("Print to File"), proposed, QStringLiteral("PDF Files (*.pdf)"));
+        QFileDialog dialog(
+            this, QStringLiteral("Print to File"), proposed, QStringLiteral("PDF Files (*.pdf)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("pdf"));
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
@@ -323,7 +327,8 @@ void TSQL_Form::TurnonGridMultiSelect1Click()
     const bool multi = TurnonGridMultiSelect1->isChecked();
     DBGrid1->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
                                     : QAbstractItemView::SingleSelection);
-    DBGrid1->setSelectionBehavior(multi ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    DBGrid1->setSelectionBehavior(multi ? QAbstractItemView::SelectRows
+                                        : QAbstractItemView::SelectItems);
 }
 
 // ---- a cell in the notes window, NOT NULL columns ----
@@ -450,8 +455,9 @@ bool TSQL_Form::writeExport(int exportAs, int destination, const QString &target
         ok = true;
     } else if (destination == edPrinterPortrait || destination == edPrinterLandscape) {
         LastPrintedLines = lines;
-        const PrintOutcome printed = printLines(
-            lines, destination == edPrinterLandscape, [this] { return ChoosePdfFile(QStringLiteral("Export.pdf")); });
+        const PrintOutcome printed = printLines(lines, destination == edPrinterLandscape, [this] {
+            return ChoosePdfFile(QStringLiteral("Export.pdf"));
+        });
         ok = printed.ok;
         failure = printed.message;
         if (printed.cancelled) {
@@ -465,7 +471,8 @@ bool TSQL_Form::writeExport(int exportAs, int destination, const QString &target
             ok = file.commit();
         }
         if (!ok)
-            failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") + file.errorString();
+            failure = QStringLiteral("Cannot write ") + target + QStringLiteral(": ") +
+                      file.errorString();
     }
     DBGrid1->scrollToTop();
     detachGrid(false);
@@ -483,7 +490,8 @@ void TSQL_Form::SpeedButton21Click()
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         frame = sub;
     const QRect mine = frame->geometry();
-    const QRect placed(mine.left(), mine.top() + 20, mine.width(), mine.height() - qRound(mine.height() / 10.0));
+    const QRect placed(
+        mine.left(), mine.top() + 20, mine.width(), mine.height() - qRound(mine.height() / 10.0));
     auto *editor = new TSRecForm(&m_runner.DataSet(), DataSource1, DBGrid1, placed.size());
     editor->AskText = AskText;
     editor->ChoosePdfFile = ChoosePdfFile;

@@ -49,12 +49,18 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
     top->setContentsMargins(2, 2, 2, 2);
     auto *nav = new QHBoxLayout;
     top->addLayout(nav);
-    static const char *const hints[] = {"First record", "Prior record", "Next record",
-                                        "Last record", "Insert record", "Delete record",
-                                        "Edit record", "Post edit", "Cancel edit",
+    static const char *const hints[] = {"First record",
+                                        "Prior record",
+                                        "Next record",
+                                        "Last record",
+                                        "Insert record",
+                                        "Delete record",
+                                        "Edit record",
+                                        "Post edit",
+                                        "Cancel edit",
                                         "Refresh data"};
-    static const char *const captions[] = {"|<", "<", ">", ">|", "+", "-", "Edit", "Post",
-                                           "Cancel", "Refresh"};
+    static const char *const captions[] = {
+        "|<", "<", ">", ">|", "+", "-", "Edit", "Post", "Cancel", "Refresh"};
     for (int i = 0; i < 10; ++i) {
         Navigator[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
         Navigator[i]->setObjectName(QStringLiteral("Navigator") + QString::number(i));
@@ -72,7 +78,8 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
 
     auto *info = new QHBoxLayout;
     top->addLayout(info);
-    Label1 = new QLabel(QStringLiteral("Use Pg Up / Pg Down to go to the Next or Prior Record."), this);
+    Label1 =
+        new QLabel(QStringLiteral("Use Pg Up / Pg Down to go to the Next or Prior Record."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     info->addWidget(Label1);
     Label2 = new QLabel(this);
@@ -118,7 +125,9 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSRecForm::ScrollBar2Change);
     // The record follows the grid, and the grid's model (posts, fetches,
     // refreshes) feeds the boxes.
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_grid->selectionModel(),
+            &QItemSelectionModel::currentRowChanged,
+            this,
             &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::dataChanged, this, &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::modelReset, this, &TSRecForm::showRecord);
@@ -132,8 +141,9 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
         return ok ? text : QString();
     };
     AskYesNo = [this](const QString &text) {
-        return QMessageBox::question(this, QStringLiteral("Confirm"), text,
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::question(
+                   this, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
     };
     if (m_grid->currentIndex().row() < 0 && m_source->rowCount() > 0)
         m_grid->setCurrentIndex(m_source->index(0, 0));
@@ -309,7 +319,8 @@ void TSRecForm::NavigatorClick(int button)
         // Boxes typed in but not yet written show the record again.
         for (int c = 0; c < Labels.size(); ++c) {
             const QString text =
-                row < 0 ? QString() : m_source->data(m_source->index(row, c), Qt::EditRole).toString();
+                row < 0 ? QString()
+                        : m_source->data(m_source->index(row, c), Qt::EditRole).toString();
             if (Edits[c])
                 Edits[c]->setText(text);
             else
@@ -354,8 +365,9 @@ void TSRecForm::ComboBox1Change(int index)
             m_source->fetchMore(QModelIndex());
         if (row >= m_source->rowCount())
             break;
-        if (m_source->data(m_source->index(row, index)).toString().startsWith(value,
-                                                                              Qt::CaseInsensitive)) {
+        if (m_source->data(m_source->index(row, index))
+                .toString()
+                .startsWith(value, Qt::CaseInsensitive)) {
             moveTo(row);
             break;
         }

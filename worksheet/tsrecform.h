@@ -43,8 +43,18 @@ public:
     QPushButton *PrintBtn; // "Print Screen Image"
     // The navigator: first, prior, next, last, insert, delete, edit, post,
     // cancel, refresh.
-    enum NavigateButton { nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
-                          nbCancel, nbRefresh };
+    enum NavigateButton {
+        nbFirst,
+        nbPrior,
+        nbNext,
+        nbLast,
+        nbInsert,
+        nbDelete,
+        nbEdit,
+        nbPost,
+        nbCancel,
+        nbRefresh
+    };
     QPushButton *Navigator[10];
     // Per column: its label and its edit box or memo (the other is null).
     QList<QLabel *> Labels;

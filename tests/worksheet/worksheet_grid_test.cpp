@@ -60,7 +60,8 @@ QVariant scalar(TOracleSession &s, const QString &sql)
 QString readFile(const QString &path)
 {
     QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<unreadable>");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll())
+                                       : QStringLiteral("<unreadable>");
 }
 
 class WorksheetGrid : public ::testing::Test {
@@ -78,8 +79,8 @@ protected:
         session->ExecSQL(QStringLiteral(
             "create table ws_grid (id number(9), name varchar2(20), hired date, x varchar2(2), "
             "note varchar2(300))"));
-        session->ExecSQL(QStringLiteral(
-            "insert into ws_grid select empno, ename, hiredate, 'x', 'note of ' || ename from emp"));
+        session->ExecSQL(QStringLiteral("insert into ws_grid select empno, ename, hiredate, 'x', "
+                                        "'note of ' || ename from emp"));
         session->Commit();
         form = std::make_unique<TSQL_Form>(session.get());
         form->AskYesNo = [this](const QString &q) {
@@ -324,7 +325,8 @@ TEST_F(WorksheetExport, OptionsComeFromTheDataExtractPage)
     EXPECT_EQ(visiblePages, 1);
     EXPECT_EQ(proposedName, QStringLiteral("Data.sql"));
     EXPECT_EQ(messages, QStringList{QStringLiteral("Export Complete.")});
-    const QStringList lines = readFile(dir.filePath(QStringLiteral("Data.sql"))).split(QLatin1Char('\n'));
+    const QStringList lines =
+        readFile(dir.filePath(QStringLiteral("Data.sql"))).split(QLatin1Char('\n'));
     EXPECT_EQ(lines.value(0), QStringLiteral("EMPNO,ENAME"));
     EXPECT_EQ(lines.value(14), QStringLiteral("7934,MILLER"));
 
@@ -383,9 +385,10 @@ class WorksheetRecordEditor : public WorksheetGrid {
 protected:
     void open()
     {
-        QObject::connect(form.get(), &TSQL_Form::singleRecordEditorOpened, form.get(), [this](TSRecForm *e) {
-            editor = e;
-        });
+        QObject::connect(form.get(),
+                         &TSQL_Form::singleRecordEditorOpened,
+                         form.get(),
+                         [this](TSRecForm *e) { editor = e; });
         ASSERT_TRUE(form->SpeedButton21->isEnabled());
         form->SpeedButton21->click();
         ASSERT_NE(editor, nullptr);
@@ -436,9 +439,10 @@ TEST_F(WorksheetRecordEditor, PageUpGoesOnAndAnEditIsPosted)
     note->setPlainText(QStringLiteral("a longer note"));
     editor->Navigator[TSRecForm::nbPost]->click();
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(scalar(*other, QStringLiteral("select name || '/' || note from ws_grid where id = 7499"))
-                  .toString(),
-              QStringLiteral("ALLEN II/a longer note"));
+    EXPECT_EQ(
+        scalar(*other, QStringLiteral("select name || '/' || note from ws_grid where id = 7499"))
+            .toString(),
+        QStringLiteral("ALLEN II/a longer note"));
     EXPECT_EQ(cell(1, 2), QStringLiteral("ALLEN II"));
 
     // An edit left by Page Up is posted too.
@@ -479,9 +483,12 @@ TEST_F(WorksheetRecordEditor, LocateScrollAndPrint)
 
     if (QPrinterInfo::defaultPrinter().isNull()) {
         QTemporaryDir dir;
-        editor->ChoosePdfFile = [&](const QString &) { return dir.filePath(QStringLiteral("shot.pdf")); };
+        editor->ChoosePdfFile = [&](const QString &) {
+            return dir.filePath(QStringLiteral("shot.pdf"));
+        };
         editor->PrintBtn->click();
-        EXPECT_TRUE(readFile(dir.filePath(QStringLiteral("shot.pdf"))).startsWith(QStringLiteral("%PDF")));
+        EXPECT_TRUE(
+            readFile(dir.filePath(QStringLiteral("shot.pdf"))).startsWith(QStringLiteral("%PDF")));
     }
     editor->close();
 }
