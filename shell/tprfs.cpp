@@ -72,6 +72,8 @@ TPrfs::TPrfs(SettingsStore &store, QWidget *parent) : QDialog(parent), m_store(s
     g_instance = this;
     OracleSession1 = new TOracleSession(this);
     OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
+    // Windows run long statements on worker threads of this session.
+    OracleSession1->setThreadSafe(true);
     OracleLogon1.Session = OracleSession1;
     OracleLogon1.HistoryRegSection = QStringLiteral("Software\\Orvix\\Logon History");
 

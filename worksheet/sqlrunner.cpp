@@ -8,6 +8,54 @@
 
 namespace orvix {
 
+namespace {
+
+// The user's variables stay declared across runs, but a statement binds
+// only those its text uses (the server refuses a name it does not know):
+// the others wait aside while it runs and come back, with their values,
+// afterwards.
+class UnusedVariablesAside {
+public:
+    UnusedVariablesAside(TOracleQuery &query, const QString &text) : m_query(query)
+    {
+        if (query.VariableCount() == 0)
+            return;
+        QStringList used;
+        for (const TOracleQuery::Occurrence &o : TOracleQuery::scanVariables(text, false))
+            used << o.name;
+        for (const auto &v : query.Variables()) {
+            if (v->PLSQLTable || v->Complex || v->Type == otCursor)
+                return; // not a set a user edits: left as it is
+            if (v->Type != otSubst && !used.contains(v->Name))
+                m_names << v->Name;
+        }
+        if (m_names.isEmpty())
+            return;
+        m_aside = std::make_unique<TOracleQuery>();
+        for (const QString &name : std::as_const(m_names)) {
+            m_aside->DeclareVariable(name, query.findVariable(name)->Type);
+            m_aside->SetVariable(name, query.GetVariable(name));
+            query.DeleteVariable(name);
+        }
+    }
+    ~UnusedVariablesAside()
+    {
+        for (const QString &name : std::as_const(m_names)) {
+            m_query.DeclareVariable(name, m_aside->findVariable(name)->Type);
+            m_query.SetVariable(name, m_aside->GetVariable(name));
+        }
+    }
+    UnusedVariablesAside(const UnusedVariablesAside &) = delete;
+    UnusedVariablesAside &operator=(const UnusedVariablesAside &) = delete;
+
+private:
+    TOracleQuery &m_query;
+    std::unique_ptr<TOracleQuery> m_aside;
+    QStringList m_names;
+};
+
+} // namespace
+
 TSqlRunner::TSqlRunner(TOracleSession *session)
     : m_dataSet(std::make_unique<TOracleDataSet>()), m_statement(std::make_unique<TOracleQuery>())
 {
@@ -78,6 +126,9 @@ RunOutcome TSqlRunner::RunSQL(const QStringList &lines)
 {
     if (m_dataSet->Active())
         m_dataSet->Close();
+    const QString text = lines.join(QLatin1Char('\n'));
+    const UnusedVariablesAside statementAside(*m_statement, text);
+    const UnusedVariablesAside dataSetAside(*m_dataSet->Query(), text);
     RunOutcome outcome;
     if (runOnce(lines, outcome) || outcome.errorCode != 911)
         return outcome;
@@ -98,6 +149,14 @@ RunOutcome TSqlRunner::RunSQL(const QStringList &lines)
     RunOutcome second;
     runOnce(retry, second);
     return second;
+}
+
+int TSqlRunner::Parse(const QStringList &lines)
+{
+    const UnusedVariablesAside aside(*m_statement, lines.join(QLatin1Char('\n')));
+    m_statement->SQL = lines;
+    m_statement->Describe();
+    return m_statement->SQLType();
 }
 
 ScriptOutcome TSqlRunner::RunScript(

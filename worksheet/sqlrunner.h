@@ -55,6 +55,10 @@ public:
     // refuses with ORA-00911 runs once more without it.
     RunOutcome RunSQL(const QStringList &lines);
 
+    // Parses lines on the statement object without executing them and
+    // returns the SQL function code; Oracle errors are thrown.
+    int Parse(const QStringList &lines);
+
     // Runs the statements of lines from fromLine on. afterEach sees every
     // statement and its outcome; returning false stops the script.
     ScriptOutcome RunScript(

@@ -99,6 +99,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
         this, buttons, "OpenBtn", QStringLiteral("Load"), QStringLiteral("Load From File (F10)"));
     SaveBtn = button(
         this, buttons, "SaveBtn", QStringLiteral("Save"), QStringLiteral("Save SQL to File (F11)"));
+    createStatementTools(buttons);
     CheckBox2 = new QCheckBox(QStringLiteral("Use DBMS_Output"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     buttons->addWidget(CheckBox2);
@@ -370,7 +371,7 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
     QElapsedTimer total;
     total.start();
 
-    const RunOutcome r = m_runner.RunSQL(lines);
+    const RunOutcome r = runStatement(lines);
     if (r.ok)
         StatusPanel[0]->setText(r.query ? QString() : r.status);
     else {
@@ -431,7 +432,10 @@ void TSQL_Form::BitBtn1Click()
         return;
     m_running = true;
     if (SetUserSession()) {
-        RunSQL(editorLines(), 0, true, true);
+        const QStringList lines = editorLines();
+        RunSQL(lines, 0, true, true);
+        if (!lines.value(0).trimmed().toUpper().startsWith(QLatin1String("DESC")))
+            takeVariablesBack();
         RestoreUserSession();
     }
     m_running = false;
@@ -810,8 +814,12 @@ void TSQL_Form::Timer1Timer()
     const QWidget *focus = QApplication::focusWidget();
     const bool cellEditorOpen =
         focus && focus != DBGrid1->viewport() && DBGrid1->viewport()->isAncestorOf(focus);
+    if (m_running) {
+        Timer1->start();
+        return;
+    }
     const TDataSetState state = m_runner.DataSet().State();
-    if (m_running || state == dsEdit || state == dsInsert || cellEditorOpen) {
+    if (state == dsEdit || state == dsInsert || cellEditorOpen) {
         Timer1->start();
         return;
     }
@@ -896,6 +904,11 @@ void TSQL_Form::RestoreUserSession()
 
 void TSQL_Form::closeEvent(QCloseEvent *e)
 {
+    // A statement still running keeps its window.
+    if (m_running) {
+        e->ignore();
+        return;
+    }
     if (!CanDiscardText()) {
         e->ignore();
         return;

@@ -4,6 +4,7 @@
 // a time; queries open in the editable grid below, everything else reports
 // in the status bar and the run log, and errors land the caret on their spot.
 
+#include "worksheet/backgroundcall.h"
 #include "worksheet/sqlrunner.h"
 
 #include <QWidget>
@@ -29,8 +30,11 @@ namespace orvix {
 
 class TColorMemo;
 class TDataSetModel;
+class TOracleQuery;
 class TOracleSession;
 class TSRecForm;
+class TSQLEditForm;
+class TVariablesForm;
 
 class TSQL_Form : public QWidget {
     Q_OBJECT
@@ -69,6 +73,16 @@ public:
     QPushButton *CancelBtn; // and cancel
     QPushButton *SpeedButton1; // Run SELECT query continually on a timer
     QTimer *Timer1; // re-runs that query; its interval is the refresh rate
+    QPushButton *SpeedButton29; // Run Single SQL in a Threaded Window
+    QPushButton *SpeedButton18; // Edit Variables
+    QPushButton *BitBtn12; // Parse (SELECT Only)
+
+    // The user's bind variables, as "Edit Variables" shows them.
+    TOracleQuery &VariableQuery() { return *m_variableQuery; }
+    // Shows the breakable editor and the variables editor modal; tests
+    // replace them.
+    std::function<int(TSQLEditForm &)> ExecSQLEditor;
+    std::function<int(TVariablesForm &)> EditVariables;
 
     TSqlRunner &Runner() { return m_runner; }
     const TQueryHistory &History() const { return m_history; }
@@ -177,6 +191,9 @@ public slots:
     void CheckBox1Click();
     void BitBtn7Click();
     void SpeedButton21Click();
+    void SpeedButton29Click();
+    void SpeedButton18Click();
+    void BitBtn12Click();
 
 signals:
     // "View Single Record" opened an editor on this window's rows.
@@ -203,8 +220,15 @@ private:
     void SDQuery1AfterClose();
     void detachGrid(bool detached);
     bool writeExport(int exportAs, int destination, const QString &target);
+    void createStatementTools(QLayout *buttons);
+    // Runs a statement on the worker thread while the window repaints.
+    RunOutcome runStatement(const QStringList &lines);
+    // The values a statement gave its variables go back to the user's set.
+    void takeVariablesBack();
 
     TSqlRunner m_runner;
+    std::unique_ptr<TOracleQuery> m_variableQuery;
+    TBackgroundCall m_background;
     TQueryHistory m_history;
     QString m_fileName;
     QStringList m_lastQuery; // the whole-editor run whose rows are open

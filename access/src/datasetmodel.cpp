@@ -196,7 +196,8 @@ void TDataSetModel::revert()
 
 bool TDataSetModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_dataset && m_dataset->Active() && !m_dataset->AllRecordsFetched();
+    return !parent.isValid() && !m_paused && m_dataset && m_dataset->Active() &&
+           !m_dataset->AllRecordsFetched();
 }
 
 void TDataSetModel::fetchMore(const QModelIndex &parent)

@@ -151,4 +151,17 @@ void applyVariableEntries(TOracleQuery &query, const QList<VariableEntry> &entri
     }
 }
 
+void copyVariables(const TOracleQuery &from, TOracleQuery &to)
+{
+    if (&from == &to)
+        return;
+    to.DeleteVariables();
+    for (const auto &v : from.Variables()) {
+        if (v->PLSQLTable || v->Complex || v->Type == otCursor)
+            continue;
+        to.DeclareVariable(v->Name, v->Type);
+        to.SetVariable(v->Name, from.GetVariable(v->Name));
+    }
+}
+
 } // namespace orvix

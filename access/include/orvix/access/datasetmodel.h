@@ -26,6 +26,9 @@ public:
     QString LastError() const { return m_lastError; }
     // How dates are shown and read back.
     static inline const QString DateFormat = QStringLiteral("dd/MM/yyyy hh:mm:ss");
+    // While the dataset is closed and busy on another thread, the model asks
+    // it nothing (no fetch on a scroll or resize).
+    void setPaused(bool paused) { m_paused = paused; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -54,6 +57,7 @@ private:
     QPointer<TOracleDataSet> m_dataset;
     int m_rows = 0;
     int m_columns = 0;
+    bool m_paused = false;
     QString m_lastError;
 };
 

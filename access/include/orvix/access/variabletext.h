@@ -32,5 +32,8 @@ QList<VariableEntry> variableEntries(const TOracleQuery &query, bool scanSql);
 // Declares the entries on the query (dropping variables not listed) and
 // sets their values; throws EAccessError naming the first bad value.
 void applyVariableEntries(TOracleQuery &query, const QList<VariableEntry> &entries);
+// Makes to's variables those of from: the same names, types and values
+// (PL/SQL tables and cursors, which a user cannot edit, are left out).
+void copyVariables(const TOracleQuery &from, TOracleQuery &to);
 
 } // namespace orvix

@@ -1,0 +1,237 @@
+// The worksheet's statement tools as a user reaches them: a long run that
+// leaves the window alive, the breakable editor, bind variables set in the
+// variables editor, and the parse check.
+#include "dbtest.h"
+
+#include "worksheet/tsql_form.h"
+
+#include "editor/colormemo.h"
+#include "orvix/access/datasetmodel.h"
+#include "orvix/access/oracledataset.h"
+#include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclequery.h"
+#include "tsqleditform.h"
+#include "tvariablesform.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace orvix;
+using orvix::test::TestInstance;
+
+namespace {
+
+// A long statement that ends by itself (most of a second on the embedded
+// instance), and one that would run for minutes.
+const QString EndlessQuery = QStringLiteral(
+    "select count(*) from emp a, emp b, emp c, emp d, emp e, emp f, emp g, emp h\n"
+    " where a.empno + b.empno + c.empno + d.empno + e.empno + f.empno + g.empno > 0");
+const QString LongQuery =
+    QStringLiteral("select count(*) from emp a, emp b, emp c, emp d, emp e, emp f\n"
+                   " where a.empno + b.empno + c.empno + d.empno + e.empno + f.empno > 0");
+
+class WorksheetTools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestInstance::ensure();
+        // Like the program's main session: calls from two threads are serialised.
+        session = std::make_unique<TOracleSession>();
+        session->LogonUsername = QStringLiteral("scott");
+        session->LogonPassword = QStringLiteral("TIGER");
+        session->LogonDatabase = TestInstance::alias();
+        session->setThreadSafe(true);
+        session->LogOn();
+        try {
+            session->ExecSQL(QStringLiteral("drop table ws_tools"));
+        } catch (const EAccessError &) {
+        }
+        session->ExecSQL(
+            QStringLiteral("create table ws_tools as select empno, ename, deptno, sal from emp"));
+        session->Commit();
+        form = std::make_unique<TSQL_Form>(session.get());
+        form->AskYesNo = [this](const QString &q) {
+            questions << q;
+            return true;
+        };
+        form->ShowMessage = [this](const QString &m) { messages << m; };
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void run(const QString &text)
+    {
+        messages.clear();
+        form->ColorMemo1->setPlainText(text);
+        form->BitBtn1->click();
+    }
+
+    // Sets the values of the variables editor's rows by name, as integers.
+    void editVariables(const QMap<QString, QString> &values)
+    {
+        form->EditVariables = [this, values](TVariablesForm &editor) {
+            seenTitle = editor.windowTitle();
+            seenValues.clear();
+            QTableWidget *grid = editor.VariablesGrid;
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                const QString name = grid->item(row, 0)->text();
+                seenValues[name] = grid->item(row, 2)->text();
+                if (!values.contains(name))
+                    continue;
+                auto *type = qobject_cast<QComboBox *>(grid->cellWidget(row, 1));
+                type->setCurrentIndex(type->findData(otInteger));
+                grid->item(row, 2)->setText(values.value(name));
+            }
+            editor.OKBtn->click();
+            return editor.result();
+        };
+        form->SpeedButton18->click();
+    }
+
+    std::unique_ptr<TOracleSession> session;
+    std::unique_ptr<TSQL_Form> form;
+    QStringList questions, messages;
+    QString seenTitle;
+    QMap<QString, QString> seenValues;
+};
+
+TEST_F(WorksheetTools, ALongRunLeavesTheWindowRepainting)
+{
+    // A timer of the window's thread measures how long its events stand still.
+    QElapsedTimer clock;
+    qint64 last = 0, longestGap = 0;
+    int ticks = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+        ++ticks;
+    });
+    probe.start(10);
+    clock.start();
+    run(LongQuery);
+    const qint64 runMs = clock.elapsed();
+    probe.stop();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(form->DataSource1->rowCount(), 1);
+    EXPECT_EQ(form->DataSource1->data(form->DataSource1->index(0, 0)).toString(),
+              QStringLiteral("7529536"));
+    std::printf("long run: %lld ms, %d probe ticks, longest stand-still %lld ms\n",
+                static_cast<long long>(runMs),
+                ticks,
+                static_cast<long long>(longestGap));
+    // Far from the run's length: the window's events went on while it ran.
+    EXPECT_GT(ticks, 10);
+    EXPECT_LT(longestGap * 4, runMs);
+}
+
+TEST_F(WorksheetTools, TheBreakableEditorBreaksALongStatementAndGivesItsTextBack)
+{
+    form->ColorMemo1->setPlainText(EndlessQuery);
+    QString title;
+    int errorCode = -1;
+    QString status;
+    form->ExecSQLEditor = [&](TSQLEditForm &editor) {
+        title = editor.windowTitle();
+        EXPECT_EQ(editor.SQLMemo->toPlainText(), EndlessQuery);
+        editor.ExecuteBtn->click();
+        QTest::qWait(300);
+        EXPECT_TRUE(editor.Running());
+        editor.BreakBtn->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.Running(); }, 10000));
+        errorCode = editor.LastErrorCode();
+        status = editor.StatusLabel->text();
+        // A block that sets a variable, run in the editor and kept.
+        editor.SQLMemo->setPlainText(QStringLiteral("begin\n  :total := 6 * 7;\nend;"));
+        editor.Query().DeclareVariable(QStringLiteral("total"), otInteger);
+        editor.ExecuteBtn->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.Running(); }, 10000));
+        EXPECT_EQ(editor.LastErrorCode(), 0) << editor.StatusLabel->text().toStdString();
+        editor.OKBtn->click();
+        return editor.result();
+    };
+    form->SpeedButton29->click();
+    EXPECT_EQ(title, QStringLiteral("Breakable Query Editor"));
+    EXPECT_EQ(errorCode, 1013);
+    EXPECT_TRUE(status.contains(QStringLiteral("ORA-01013"))) << status.toStdString();
+    EXPECT_EQ(form->ColorMemo1->toPlainText(), QStringLiteral("begin\n  :total := 6 * 7;\nend;"));
+    // The variable and the value the block gave it are the worksheet's now.
+    EXPECT_EQ(form->Runner().Statement().GetVariable(QStringLiteral("total")).toInt(), 42);
+
+    // Cancel keeps the worksheet as it was.
+    form->ExecSQLEditor = [](TSQLEditForm &editor) {
+        editor.SQLMemo->setPlainText(QStringLiteral("select 1 from dual"));
+        editor.CancelBtn->click();
+        return editor.result();
+    };
+    form->SpeedButton29->click();
+    EXPECT_EQ(form->ColorMemo1->toPlainText(), QStringLiteral("begin\n  :total := 6 * 7;\nend;"));
+}
+
+TEST_F(WorksheetTools, VariablesFromTheEditorBindInQueriesBlocksAndDml)
+{
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("select ename from ws_tools where deptno = :dept"));
+    editVariables({{QStringLiteral(":DEPT"), QStringLiteral("20")}});
+    EXPECT_EQ(seenTitle, QStringLiteral("Query Variables Editor"));
+
+    run(QStringLiteral("select ename from ws_tools where deptno = :dept order by ename"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->DataSource1->rowCount(), 5);
+
+    run(QStringLiteral("update ws_tools set sal = sal + 1 where deptno = :dept;"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("5 Rows updated"));
+
+    // A statement without the variable still runs.
+    run(QStringLiteral("select * from dual"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(form->DataSource1->rowCount(), 1);
+
+    // A block's OUT value shows in the next edit, and the next query uses it.
+    run(QStringLiteral("begin\n  :dept := :dept + 10;\nend;"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    editVariables({});
+    EXPECT_EQ(seenValues.value(QStringLiteral(":DEPT")), QStringLiteral("30"));
+    run(QStringLiteral("select ename from ws_tools where deptno = :dept"));
+    EXPECT_EQ(form->DataSource1->rowCount(), 6);
+    session->Rollback();
+}
+
+TEST_F(WorksheetTools, ParseChecksWithoutRunning)
+{
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"select ename from ws_tools", "Query parsed OK."},
+        {"delete from ws_tools", "This feature only works for SELECT queries."},
+        {"select ename frm ws_tools", "ORA-"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        form->ColorMemo1->setPlainText(QString::fromUtf8(c.text));
+        form->BitBtn12->click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.front().startsWith(QString::fromUtf8(c.message)))
+            << messages.front().toStdString();
+    }
+    TOracleQuery count;
+    count.setSession(session.get());
+    count.SQL << QStringLiteral("select count(*) from ws_tools");
+    count.Execute();
+    EXPECT_EQ(count.FieldAsInteger(0), 14) << "the parsed DELETE ran";
+}
+
+} // namespace
