@@ -329,6 +329,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
         if (AskYesNo(QStringLiteral("Esc Pressed.  Clear Screen?")))
             BitBtn4Click();
     });
+    createPlanAndStatisticsPages();
 }
 
 TSQL_Form::~TSQL_Form()
@@ -385,6 +386,8 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
     if (single)
         StatusPanel[2]->setText(
             QString::asprintf("Tot : %3.5gs", double(total.nsecsElapsed()) / 1e9));
+    if (single)
+        statisticsAfterRun();
     if (r.ok && single && m_history.add(lines.join(QLatin1Char('\n'))))
         showHistory();
     if (single)

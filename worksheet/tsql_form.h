@@ -7,6 +7,8 @@
 #include "worksheet/backgroundcall.h"
 #include "worksheet/sqlrunner.h"
 
+#include "shell/preferences.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +52,12 @@ public:
     QWidget *TabSheet1;
     QWidget *TabSheet4;
     QWidget *TabSheet5;
+    QWidget *TabSheet3; // "Explain Plan"
+    TColorMemo *ColorMemo2; // the plan
+    QWidget *TabSheet2; // "SQL Statistics", shown while statistics are collected
+    static constexpr int StatisticCount = 10;
+    QLabel *Stat[StatisticCount]; // "Total From Last SQL"
+    QLabel *Statt[StatisticCount]; // "Total for this Session"
     QTableView *DBGrid1;
     TDataSetModel *DataSource1;
     QLabel *StatusPanel[4];
@@ -83,6 +91,14 @@ public:
     // replace them.
     std::function<int(TSQLEditForm &)> ExecSQLEditor;
     std::function<int(TVariablesForm &)> EditVariables;
+
+    // The preferences a window without the main window reads (tests).
+    PreferenceValues LocalPreferences;
+    // Explains the editor's statement into the plan page, creating the
+    // plan table when it is missing; false when there is no plan.
+    bool ShowPlan();
+    // Reads this session's statistics into the statistics page.
+    bool CollectStatistics();
 
     TSqlRunner &Runner() { return m_runner; }
     const TQueryHistory &History() const { return m_history; }
@@ -225,10 +241,16 @@ private:
     RunOutcome runStatement(const QStringList &lines);
     // The values a statement gave its variables go back to the user's set.
     void takeVariablesBack();
+    PreferenceValues preferences() const;
+    void createPlanAndStatisticsPages();
+    void updateStatisticsPage();
+    void statisticsAfterRun();
 
     TSqlRunner m_runner;
     std::unique_ptr<TOracleQuery> m_variableQuery;
     TBackgroundCall m_background;
+    std::unique_ptr<TOracleQuery> m_statisticsQuery;
+    qlonglong m_sessionStatistics[StatisticCount] = {};
     TQueryHistory m_history;
     QString m_fileName;
     QStringList m_lastQuery; // the whole-editor run whose rows are open

@@ -235,3 +235,86 @@ TEST_F(WorksheetTools, ParseChecksWithoutRunning)
 }
 
 } // namespace
+
+namespace {
+
+class WorksheetPlan : public WorksheetTools {
+protected:
+    void showPlanPage()
+    {
+        messages.clear();
+        form->PageControl1->setCurrentWidget(form->TabSheet1);
+        form->PageControl1->setCurrentWidget(form->TabSheet3);
+    }
+};
+
+TEST_F(WorksheetPlan, ThePlanPageExplainsAndCreatesThePlanTableWhenMissing)
+{
+    try {
+        session->ExecSQL(QStringLiteral("drop table plan_table"));
+    } catch (const EAccessError &) {
+    }
+    form->ColorMemo1->setPlainText(QStringLiteral(
+        "select e.ename, d.dname\n  from emp e, dept d\n where e.deptno = d.deptno;"));
+    showPlanPage();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("The table PLAN_TABLE does not exist in your schema.  "
+                                         "Orvix will attempt to create it.")});
+    const QStringList plan = form->ColorMemo2->toPlainText().split(QLatin1Char('\n'));
+    ASSERT_GE(plan.size(), 2) << form->ColorMemo2->toPlainText().toStdString();
+    EXPECT_TRUE(plan.front().contains(QStringLiteral("SELECT STATEMENT")))
+        << plan.front().toStdString();
+    EXPECT_TRUE(plan.front().contains(QStringLiteral("Cost = "))) << plan.front().toStdString();
+    // Children follow their parent, numbered by level and position, indented.
+    EXPECT_TRUE(plan.at(1).startsWith(QStringLiteral("1.1   "))) << plan.at(1).toStdString();
+    EXPECT_TRUE(form->ColorMemo2->toPlainText().contains(QStringLiteral("EMP")));
+
+    // The next time the table is there, and the old plan is replaced.
+    form->ColorMemo1->setPlainText(QStringLiteral("select * from dept"));
+    showPlanPage();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(form->ColorMemo2->toPlainText().contains(QStringLiteral("EMP")));
+    EXPECT_TRUE(form->ColorMemo2->toPlainText().contains(QStringLiteral("DEPT")));
+}
+
+TEST_F(WorksheetPlan, APlanSchemaWithoutATableSaysSoTwice)
+{
+    form->LocalPreferences.set(QStringLiteral("PlanSchema"), QStringLiteral("nobody_here"));
+    form->ColorMemo1->setPlainText(QStringLiteral("select * from dept"));
+    showPlanPage();
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("The table PLAN_TABLE does not exist in the nobody_here "
+                                          "schema.  Orvix will attempt to create it."),
+                           QStringLiteral("The table PLAN_TABLE could not be created.  It can be "
+                                          "created manually by running the SQL script called "
+                                          "UTLXPLAN.SQL in your RDBMS\\ADMIN directory.")}));
+}
+
+TEST_F(WorksheetTools, StatisticsAreReadByNameForTheRunAndTheSession)
+{
+    EXPECT_EQ(form->PageControl1->indexOf(form->TabSheet2), -1) << "shown only when collected";
+    // As on a server, reading the session's statistics takes a grant.
+    auto sys = TestInstance::logOn(QStringLiteral("sys"), QStringLiteral("CHANGE_ON_INSTALL"));
+    for (const char *view : {"v_$statname", "v_$sesstat", "v_$session"})
+        sys->ExecSQL(QStringLiteral("grant select on ") + QLatin1String(view) +
+                     QStringLiteral(" to scott"));
+    form->LocalPreferences.set(QStringLiteral("Generate SQL Stats"), true);
+    run(QStringLiteral("select * from ws_tools order by ename"));
+    EXPECT_GE(form->PageControl1->indexOf(form->TabSheet2), 0);
+    EXPECT_TRUE(form->StatusPanel[2]->text().startsWith(QStringLiteral("Tot : ")));
+    EXPECT_FALSE(form->StatusPanel[2]->text().contains(QStringLiteral("collecting")));
+    // Rows read by the scan show for the run and the session.
+    const int rowsGotten = 4;
+    const qlonglong scanned = form->Stat[rowsGotten]->text().toLongLong();
+    EXPECT_GE(scanned, 14);
+    const qlonglong session1 = form->Statt[rowsGotten]->text().toLongLong();
+    EXPECT_GE(session1, scanned);
+
+    run(QStringLiteral("select * from dual"));
+    const qlonglong session2 = form->Statt[rowsGotten]->text().toLongLong();
+    // "From last SQL" is the session total's growth.
+    EXPECT_EQ(form->Stat[rowsGotten]->text().toLongLong(), session2 - session1);
+    EXPECT_LT(form->Stat[rowsGotten]->text().toLongLong(), 14);
+}
+
+} // namespace
