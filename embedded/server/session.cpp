@@ -19,6 +19,7 @@
 #include "orvixdb/statement.h"
 #include "orvixdb/text.h"
 #include "orvixdb/types.h"
+#include "plsql/engine.h"
 #include "vtables.h"
 
 namespace orvixdb::server {
@@ -156,6 +157,7 @@ std::unique_ptr<Session> Session::logon(const std::string& path, const std::stri
     s->setCurrentSchema(s->schema_);
     registerFixedTables(s->db_, s.get());
     sqlite3_update_hook(s->db_, &Session::onUpdate, s.get());
+    plsql::install();
     return s;
 }
 

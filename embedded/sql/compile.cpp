@@ -10,6 +10,7 @@
 #include "generator.h"
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "plsql_hooks.h"
 #include "resolver.h"
 #include "statement_compilers.h"
 #include "statements.h"
@@ -363,16 +364,23 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
 
 }  // namespace sql
 
-std::unique_ptr<Statement> compile(SessionContext& session, std::string_view text) {
+namespace {
+
+std::unique_ptr<Statement> compileText(SessionContext& session, std::string_view text,
+                                       const std::vector<std::string>* locals) {
     using namespace sql;
     auto toks = tokenize(text);
     auto binds = collectBinds(toks);
+    if (locals) {
+        for (const auto& name : *locals) binds.push_back(std::string(1, kLocalBindMarker) + name);
+    }
     connectionState(session.db()).checkCatalogVersion();
     Parser p(text, toks);
     const Token& t = p.peek();
     if (t.is("SELECT") || t.isOp("(")) return compileQuery(session, p, binds);
     if (t.is("INSERT") || t.is("UPDATE") || t.is("DELETE")) return compileDml(session, p, binds);
-    if (t.is("BEGIN") || t.is("DECLARE")) return compileBlock(session, p, binds);
+    if (t.is("BEGIN") || t.is("DECLARE") || (t.isOp("<") && p.peek(1).isOp("<")))
+        return compileBlock(session, text, toks, binds);
     if (t.is("COMMIT") || t.is("ROLLBACK") || t.is("SAVEPOINT") || (t.is("SET") && p.peek(1).is("TRANSACTION")))
         return compileTransaction(session, p, binds);
     if (t.is("ALTER") && p.peek(1).is("SESSION")) return compileAlterSession(session, p, binds);
@@ -384,6 +392,17 @@ std::unique_ptr<Statement> compile(SessionContext& session, std::string_view tex
     if (t.is("CREATE") || t.is("DROP") || t.is("ALTER") || t.is("TRUNCATE") || t.is("RENAME") || t.is("COMMENT"))
         return compileDdl(session, p, binds);
     throw oraErrorAt(t.kind == Tok::End ? 0 : t.pos, 900);
+}
+
+}  // namespace
+
+std::unique_ptr<Statement> compile(SessionContext& session, std::string_view text) {
+    return compileText(session, text, nullptr);
+}
+
+std::unique_ptr<Statement> sql::compileWithLocals(SessionContext& session, std::string_view text,
+                                                  const std::vector<std::string>& locals) {
+    return compileText(session, text, &locals);
 }
 
 CompileStamp compileStamp(SessionContext& session) {

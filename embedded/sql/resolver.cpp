@@ -10,6 +10,7 @@
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "parser.h"
+#include "plsql_hooks.h"
 #include "temporary_tables.h"
 
 namespace orvixdb::sql {
@@ -453,6 +454,20 @@ void Resolver::resolveColumn(Expr& e, QueryBlock& q) {
     }
     if (n.size() >= 2 && lookupSequence(e)) return;
     if (n.size() == 1 && n[0] == "LEVEL") { e.kind = Expr::Level; e.type = SqlType::number(); return; }
+    // SQL inside PL/SQL: a name no column takes may be a PL/SQL variable,
+    // which the statement reads as a bind (never inside a view's text).
+    if (viewDepth_ == 0 && n.size() <= 3) {
+        std::string local(1, kLocalBindMarker);
+        for (size_t i = 0; i < n.size(); ++i) local += (i ? "." : "") + n[i];
+        auto it = bindIndex_.find(local);
+        if (it != bindIndex_.end()) {
+            e.kind = Expr::BindRef;
+            e.op = local;
+            e.bindIndex = it->second;
+            e.type = SqlType::varchar(4000);
+            return;
+        }
+    }
     invalidColumn(e.pos);
 }
 

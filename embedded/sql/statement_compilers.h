@@ -24,7 +24,6 @@ std::unique_ptr<Statement> compileLinkDdl(SessionContext& s, Parser& p, const st
 std::unique_ptr<Statement> compileAnalyze(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileGrant(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 std::unique_ptr<Statement> compileSetRole(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
-std::unique_ptr<Statement> compileBlock(SessionContext& s, Parser& p, const std::vector<std::string>& binds);
 // EXPLAIN PLAN [SET STATEMENT_ID = 'id'] [INTO table] FOR statement; text is
 // the whole statement text.
 std::unique_ptr<Statement> compileExplainPlan(SessionContext& s, Parser& p, std::string_view text);

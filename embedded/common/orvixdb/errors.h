@@ -316,6 +316,17 @@ inline constexpr OraMessage kOraMessages[] = {
     {4030, "out of process memory"},
     {4043, "object %s does not exist"},
     {4063, "view \"%s.%s\" has errors"},
+    {6500, "PL/SQL: storage error"},
+    // A PL/SQL program nested deeper (calls, recursion) than the instance runs.
+    {6500, "PL/SQL: storage error (%s)", kVariant},
+    {6501, "PL/SQL: program error"},
+    {6502, "PL/SQL: numeric or value error"},
+    // With the detail later releases add.
+    {6502, "PL/SQL: numeric or value error: %s", kVariant},
+    {6503, "PL/SQL: Function returned without value"},
+    {6510, "PL/SQL: unhandled user-defined exception"},
+    {6511, "PL/SQL: cursor already open"},
+    {6512, "at %s"},
     {6550, "line %s, column %s:\n%s"},
     // A symbol a PL/SQL block cannot take, reported without its position.
     {6550, "PLS-00103: Encountered an unexpected symbol", kVariant},
@@ -342,6 +353,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {14452, "attempt to create, alter or drop an index on temporary table already in use"},
     {14501, "object is not partitioned"},
     {20000, "ORU-10027: buffer overflow, limit of %s bytes"},
+    {21000, "error number argument to raise_application_error of %s is out of range"},
     {22053, "overflow error"},
     {22060, "argument [2] is an invalid or uninitialized number"},
     {22065, "number to text translation for the given format causes overflow"},

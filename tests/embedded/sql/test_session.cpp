@@ -1,5 +1,7 @@
 #include "test_session.h"
 
+#include "plsql/engine.h"
+
 #include <atomic>
 #include <stdexcept>
 #include <unistd.h>
@@ -61,6 +63,7 @@ void TestSession::rollbackToSavepoint(const std::string& name) {
 }
 
 Instance::Instance() {
+    plsql::install();
     static std::atomic<int> counter{0};
     path_ = std::filesystem::temp_directory_path() /
             ("orvix_sql_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++) + ".db");

@@ -1,0 +1,65 @@
+// A compiled PL/SQL unit as the interpreter runs it, and the value rules
+// (conversions, assignment checks) the compiler and interpreter share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sql/lexer.h"
+#include "tree.h"
+
+namespace orvixdb {
+class SessionContext;
+}
+
+namespace orvixdb::plsql {
+
+// Identity of an exception: the ORA- code it stands for, or for a
+// user-defined exception without EXCEPTION_INIT an id from this base on.
+inline constexpr int64_t kUserExceptionBase = 1000000000;
+
+struct CursorDef {
+    std::string name;
+    SqlStatement query;
+    std::vector<int> paramSlots;
+    std::vector<DataType> paramTypes;
+    std::vector<const Param*> params;
+    std::shared_ptr<RecordType> row;
+    int level = 0;
+    int index = 0;  // its place among the cursors of its unit's frame
+};
+
+struct Program {
+    std::string text;
+    std::vector<sql::Token> tokens;
+    std::vector<int> lineStarts;
+    std::unique_ptr<Block> root;
+    std::vector<std::string> binds;
+    std::vector<std::unique_ptr<CursorDef>> cursors;
+    std::vector<std::string> exceptionNames;  // user-defined, by id - kUserExceptionBase
+    int rootSlots = 0;
+    int rootCursors = 0;
+    int line(int pos) const;
+};
+
+std::shared_ptr<Program> compileProgram(SessionContext& session, std::string_view text,
+                                        const std::vector<sql::Token>& tokens, const std::vector<std::string>& binds);
+
+// Runs the program with the host binds (read and written back).
+void runProgram(SessionContext& session, Program& program, std::vector<Value>& binds);
+
+// ---- values ----
+
+// A NUMBER from a value: text is converted (ORA-06502 when it is no number).
+Value toNumber(const Value& v);
+// Text of a value as TO_CHAR without a model gives it; dateFormat for DATEs.
+std::string toText(const Value& v, const std::string& dateFormat);
+// The value converted to the declared type and checked against its limits
+// (length, precision, range, NOT NULL): ORA-06502 when it does not fit.
+Value fitValue(const Value& v, const DataType& type, bool notNull, const std::string& dateFormat);
+// The DataType of a column as describe reports it.
+DataType typeOfColumn(int oraType, int size, int precision, int scale);
+
+}  // namespace orvixdb::plsql
