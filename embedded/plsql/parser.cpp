@@ -504,7 +504,7 @@ private:
         }
         if (accept("OPEN")) {
             s->kind = Stmt::Open;
-            s->cursor = primaryName();
+            s->cursor = peek().kind == Tok::Bind ? target() : primaryName();
             if (peek().is("FOR"))
                 throw compileError(text_, peek().pos,
                                    "PLS-00999: implementation restriction (may be temporary) "

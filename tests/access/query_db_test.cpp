@@ -620,12 +620,13 @@ TEST_F(QueryDb, CursorVariableIsRefusedForNow)
         FAIL()
             << "the instance opened a cursor variable: enable CursorVariableFillsAnotherStatement";
     } catch (const EOracleError &error) {
-        // The PL/SQL blocks of the instance know no OPEN ... FOR yet.
+        // The PL/SQL engine of the instance opens no cursor variables yet.
         EXPECT_EQ(error.ErrorCode, 6550);
         EXPECT_EQ(error.Message().toStdString(),
-                  "ORA-06550: line 2, column 8:\n"
-                  "PLS-00103: Encountered the symbol \"C\" when expecting one of "
-                  "the following: ;");
+                  "ORA-06550: line 2, column 11:\n"
+                  "PLS-00999: implementation restriction (may be temporary) OPEN ... FOR\n"
+                  "ORA-06550: line 2, column 3:\n"
+                  "PL/SQL: Statement ignored");
     }
 }
 
