@@ -395,6 +395,8 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
     if (r.query) {
         sizeColumns();
         showRecordStatus();
+        if (single)
+            fitPagesToQuery(int(lines.size()));
     }
     updateTimerButton();
     ColorMemo1->setFocus();

@@ -235,6 +235,7 @@ private:
     void SDQuery1AfterScroll(int row);
     void SDQuery1AfterClose();
     void detachGrid(bool detached);
+    void fitPagesToQuery(int lines);
     bool writeExport(int exportAs, int destination, const QString &target);
     void createStatementTools(QLayout *buttons);
     // Runs a statement on the worker thread while the window repaints.

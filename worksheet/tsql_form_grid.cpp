@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTableView>
 
 #include <set>
@@ -108,6 +109,9 @@ void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
     // A double click opens the cell in a notes window: editing starts by
     // typing, F2 or a click on the current cell.
     DBGrid1->horizontalHeader()->setMinimumSectionSize(MinimumWidth);
+    // The pages above the grid give way to its rows however much their
+    // tallest page (the history) would like.
+    PageControl1->setMinimumHeight(80);
     DBGrid1->setEditTriggers(QAbstractItemView::SelectedClicked |
                              QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this, &TSQL_Form::DBGrid1DblClick);
@@ -201,6 +205,19 @@ void TSQL_Form::SDQuery1AfterScroll(int row)
 void TSQL_Form::SDQuery1AfterClose()
 {
     SpeedButton21->setEnabled(false);
+}
+
+void TSQL_Form::fitPagesToQuery(int lines)
+{
+    // A short query leaves the room below it to its rows: the pages get 14 px
+    // a line and 160 more, the grid the rest.
+    auto *split = qobject_cast<QSplitter *>(PageControl1->parentWidget());
+    if (!split || lines >= 14)
+        return;
+    const int total = split->height() - split->handleWidth();
+    const int pages = std::min(14 * lines + 160, total - 60);
+    if (pages > 0)
+        split->setSizes({pages, total - pages});
 }
 
 void TSQL_Form::ComboBox3Change()

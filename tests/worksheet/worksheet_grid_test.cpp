@@ -3,6 +3,7 @@
 // export through its options dialog, and the single record editor.
 #include "dbtest.h"
 #include "shellfixture.h"
+#include "workbookreader.h"
 
 #include "worksheet/tsql_form.h"
 #include "worksheet/tsrecform.h"
@@ -39,7 +40,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -491,6 +494,156 @@ TEST_F(WorksheetRecordEditor, LocateScrollAndPrint)
             readFile(dir.filePath(QStringLiteral("shot.pdf"))).startsWith(QStringLiteral("%PDF")));
     }
     editor->close();
+}
+
+} // namespace
+
+namespace {
+
+// A user's first session in the main window: open a worksheet, type a
+// query, run it, see the rows, edit a cell and post it, run a script that
+// fails in its third statement and land on the error, and export the rows
+// to a workbook, delimited text and XML, each read back. With
+// ORVIX_SHOT_DIR set, the main window is saved as a picture at each step.
+class WorksheetUserSession : public WorksheetExport {
+protected:
+    void shot(const QString &name)
+    {
+        const QString to = qEnvironmentVariable("ORVIX_SHOT_DIR");
+        if (to.isEmpty())
+            return;
+        QCoreApplication::processEvents();
+        shell.mf->grab().save(QDir(to).filePath(name + QStringLiteral(".png")));
+    }
+};
+
+TEST_F(WorksheetUserSession, QueryEditScriptErrorAndExports)
+{
+    {
+        auto setup = TestInstance::logOn();
+        try {
+            setup->ExecSQL(QStringLiteral("drop table ws_people"));
+        } catch (const EAccessError &) {
+        }
+        setup->ExecSQL(QStringLiteral(
+            "create table ws_people (id number(9), name varchar2(30), salary number(9,2))"));
+        setup->ExecSQL(QStringLiteral(
+            "insert into ws_people select empno, ename, sal from emp where empno < 7800"));
+        setup->Commit();
+    }
+    QStringList questions;
+    form->AskYesNo = [&](const QString &q) {
+        questions << q;
+        return true;
+    };
+    shell.mf->resize(1100, 760);
+    shell.mf->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.mf.get()));
+    shell.mf->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(shell.mf.get()));
+    qobject_cast<QMdiSubWindow *>(form->parentWidget())->showMaximized();
+
+    // Typed and run with F12: the rows are in the grid.
+    form->ColorMemo1->setFocus();
+    QTest::keyClicks(form->ColorMemo1,
+                     QStringLiteral("select rowid, id, name, salary from ws_people order by id"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    TDataSetModel *model = form->DataSource1;
+    ASSERT_EQ(model->rowCount(), 8);
+    EXPECT_EQ(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("NAME"));
+    EXPECT_EQ(model->data(model->index(0, 2)).toString(), QStringLiteral("SMITH"));
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("Record 1 of 8 selected"));
+    EXPECT_TRUE(form->DBGrid1->isVisible());
+    // A one-line query leaves the room to its rows: all eight are on screen.
+    QCoreApplication::processEvents();
+    const QRect last = form->DBGrid1->visualRect(model->index(7, 3));
+    EXPECT_TRUE(form->DBGrid1->viewport()->rect().contains(last))
+        << last.bottom() << " > " << form->DBGrid1->viewport()->height();
+    shot(QStringLiteral("1-rows"));
+
+    // A cell typed over in the grid and left with Enter is posted.
+    const QModelIndex cell = model->index(2, 2);
+    form->DBGrid1->setFocus();
+    form->DBGrid1->setCurrentIndex(cell);
+    QTest::keyClick(form->DBGrid1, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("WARD-SMITH"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    auto reader = TestInstance::logOn();
+    EXPECT_EQ(
+        scalar(*reader, QStringLiteral("select name from ws_people where id = 7521")).toString(),
+        QStringLiteral("WARD-SMITH"));
+    shot(QStringLiteral("2-edited"));
+
+    // A script whose third statement fails: it stops there, the caret on the
+    // misspelt column.
+    form->ColorMemo1->setPlainText(QStringLiteral("update ws_people set salary = salary + 1;\n"
+                                                  "insert into ws_people values (1, 'NEW', 10);\n"
+                                                  "select id, nmae\n"
+                                                  "  from ws_people;\n"
+                                                  "delete from ws_people;\n"));
+    form->ColorMemo1->moveCursor(QTextCursor::Start);
+    form->BitBtn5->click();
+    ASSERT_EQ(messages.size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral("ORA-00904"))) << messages[0].toStdString();
+    const QTextCursor caret = form->ColorMemo1->textCursor();
+    EXPECT_EQ(caret.blockNumber(), 2);
+    EXPECT_EQ(caret.selectedText(), QStringLiteral("n"));
+    EXPECT_EQ(caret.selectionStart() - caret.block().position(), 11);
+    EXPECT_EQ(form->StatusPanel[0]->text(), QStringLiteral("Error @ Line 3, Col 12"));
+    shot(QStringLiteral("3-script-error"));
+    form->BitBtn2->click(); // the two statements before it are rolled back
+    EXPECT_EQ(scalar(*reader, QStringLiteral("select count(*) from ws_people")).toInt(), 8);
+    messages.clear();
+
+    // The rows exported three ways and read back.
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("select id, name, salary from ws_people order by id"));
+    QTest::keyClick(form->ColorMemo1, Qt::Key_F12);
+    ASSERT_TRUE(messages.isEmpty());
+    QString workbook;
+    shell.mf->OpenDocument = [&](const QString &path) {
+        workbook = path;
+        return true;
+    };
+    form->SpeedButton28->click();
+    ASSERT_FALSE(workbook.isEmpty());
+    const workbooktest::Workbook book = workbooktest::readWorkbook(workbook);
+    ASSERT_EQ(book.rows.size(), 9);
+    EXPECT_EQ(book.sharedStrings.value(book.rows[1][QStringLiteral("B")].value.toInt()),
+              QStringLiteral("NAME"));
+    EXPECT_EQ(book.sharedStrings.value(book.rows[4][QStringLiteral("B")].value.toInt()),
+              QStringLiteral("WARD-SMITH"));
+
+    exportAs = eaDelimitedFields;
+    form->BitBtn7->click();
+    const QStringList text =
+        readFile(dir.filePath(QStringLiteral("Data.sql"))).split(QLatin1Char('\n'));
+    EXPECT_EQ(text.value(0), QStringLiteral("ID,NAME,SALARY"));
+    EXPECT_EQ(text.value(3), QStringLiteral("7521,WARD-SMITH,1250"));
+    EXPECT_EQ(text.size(), 10);
+
+    exportAs = eaXml;
+    form->BitBtn7->click();
+    EXPECT_EQ(proposedName, QStringLiteral("Data.XML"));
+    QFile xmlFile(dir.filePath(QStringLiteral("Data.XML")));
+    ASSERT_TRUE(xmlFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&xmlFile);
+    QStringList names;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("NAME"))
+            names << xml.readElementText();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_EQ(names.size(), 8);
+    EXPECT_EQ(names.value(2), QStringLiteral("WARD-SMITH"));
+    EXPECT_EQ(messages.count(QStringLiteral("Export Complete.")), 2);
+    shot(QStringLiteral("4-exported"));
 }
 
 } // namespace

@@ -1,0 +1,238 @@
+// The worksheet's result grid over a large query, in one run against a
+// fresh embedded instance (offscreen):
+//  - first screen: Run (F12) of the query until the grid has painted its
+//    first screen, against one 500-row array fetch through TOracleQuery;
+//    goal <= 2;
+//  - sort by a column title ("New ORDER BY" "Desc"): the rewrite, the run
+//    and the painted first screen, against TOracleQuery running the
+//    re-sorted text and reading its first 500 rows;
+//  - scrolling: the longest and the mean time one scroll step (the thumb
+//    dragged to the bottom, which reads the next batch, or Page Down) keeps
+//    the window's event loop from other events.
+//
+// Usage: bench_worksheet_grid [rows]   (default 1000000)
+#include "worksheet/tsql_form.h"
+
+#include "editor/colormemo.h"
+#include "orvix/access/datasetmodel.h"
+#include "orvix/access/ociclient.h"
+#include "orvix/access/oracledataset.h"
+#include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclequery.h"
+#include "orvix/access/oraclesession.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+
+using namespace orvix;
+
+namespace {
+
+constexpr int BatchRows = 500;
+const char *const Select = "select id, code, name, amount, created from bench_rows";
+
+void fill(TOracleSession &session, int rows)
+{
+    session.ExecSQL("create table bench_rows (id number(9), code number(9), name varchar2(30), "
+                    "amount number(12,2), created date)");
+    TOracleQuery insert;
+    insert.setSession(&session);
+    insert.SQL << "insert into bench_rows values (:id, :code, :name, :amount, :created)";
+    insert.DeclareVariable("id", otInteger);
+    insert.DeclareVariable("code", otInteger);
+    insert.DeclareVariable("name", otString);
+    insert.DeclareVariable("amount", otFloat);
+    insert.DeclareVariable("created", otDate);
+    const int chunk = 5000;
+    const QDateTime start(QDate(2000, 1, 1), QTime(8, 0));
+    for (int first = 0; first < rows; first += chunk) {
+        QVariantList ids, codes, names, amounts, dates;
+        for (int i = first; i < std::min(rows, first + chunk); ++i) {
+            ids << i;
+            codes << i % 977;
+            names << QStringLiteral("name of row %1").arg(i);
+            amounts << (i % 100000) / 100.0;
+            dates << start.addSecs(qint64(i) * 61);
+        }
+        insert.SetVariable("id", ids);
+        insert.SetVariable("code", codes);
+        insert.SetVariable("name", names);
+        insert.SetVariable("amount", amounts);
+        insert.SetVariable("created", dates);
+        insert.ExecuteArray(0, int(ids.size()));
+    }
+    session.Commit();
+}
+
+// Runs text and reads every field of its first `limit` rows.
+void readQuery(TOracleSession &session, const QString &text, int limit)
+{
+    TOracleQuery q;
+    q.setSession(&session);
+    q.ReadBuffer = BatchRows;
+    q.SQL << text;
+    q.Execute();
+    long long sum = 0;
+    for (int n = 0; !q.Eof() && n < limit; ++n) {
+        for (int i = 0; i < q.FieldCount(); ++i)
+            sum += q.Field(i).isValid();
+        if (n + 1 < limit)
+            q.Next();
+    }
+    if (sum < 0)
+        std::printf("?");
+}
+
+double best(int rounds, const std::function<void()> &f)
+{
+    double seconds = 1e300;
+    QElapsedTimer timer;
+    for (int i = 0; i < rounds; ++i) {
+        timer.restart();
+        f();
+        seconds = std::min(seconds, double(timer.nsecsElapsed()) / 1e9);
+    }
+    return seconds;
+}
+
+// Until the grid has painted what it shows now.
+void paint(TSQL_Form &form)
+{
+    QCoreApplication::processEvents();
+    form.DBGrid1->viewport()->repaint();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
+    const QString alias = QStringLiteral("BENCHWS");
+    if (QProcess::execute(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), alias}) != 0) {
+        std::fprintf(stderr, "orvixdb create failed\n");
+        return 1;
+    }
+    ClientEnvironment environment;
+    environment.arguments =
+        QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
+    OciClient::instance().setEnvironment(environment);
+    try {
+        TOracleSession session;
+        session.LogonUsername = QStringLiteral("scott");
+        session.LogonPassword = QStringLiteral("TIGER");
+        session.LogonDatabase = alias;
+        session.LogOn();
+        QElapsedTimer timer;
+        timer.start();
+        fill(session, rows);
+        std::printf("filled %d rows in %.1f s\n", rows, double(timer.elapsed()) / 1000.0);
+
+        TSQL_Form form(&session);
+        form.ShowMessage = [](const QString &m) {
+            std::fprintf(stderr, "message: %s\n", m.toUtf8().constData());
+        };
+        form.resize(1000, 800);
+        form.show();
+        QCoreApplication::processEvents();
+
+        // First screen against one array fetch.
+        const QString select = QString::fromLatin1(Select);
+        const double oneFetch = best(5, [&] { readQuery(session, select, BatchRows); });
+        form.ColorMemo1->setPlainText(select);
+        const double screen = best(5, [&] {
+            form.BitBtn1Click();
+            paint(form);
+        });
+        // Where the time goes: the runner alone (the dataset opened and its
+        // first batch read), the whole Run without painting, the painting.
+        const double runner = best(5, [&] { form.Runner().RunSQL(QStringList{select}); });
+        const double click = best(5, [&] { form.BitBtn1Click(); });
+        const double painted = best(5, [&] { form.DBGrid1->viewport()->repaint(); });
+        std::printf("one %d-row fetch (TOracleQuery):     %.2f ms\n", BatchRows, oneFetch * 1e3);
+        std::printf("Run to the grid's first screen:      %.2f ms (%d rows read)\n",
+                    screen * 1e3,
+                    form.DataSource1->rowCount());
+        std::printf("  of which the dataset's open:       %.2f ms, the window's run: %.2f ms, "
+                    "painting: %.2f ms\n",
+                    runner * 1e3,
+                    (click - runner) * 1e3,
+                    painted * 1e3);
+        std::printf("ratio first screen / one fetch:      %.2f (goal <= 2)\n", screen / oneFetch);
+
+        // Re-sort by the third column's title, descending.
+        const QString sorted = select + QStringLiteral("\nOrder by 3 Desc");
+        const double query = best(2, [&] { readQuery(session, sorted, BatchRows); });
+        const double resort = best(2, [&] {
+            form.ColorMemo1->setPlainText(select);
+            form.DBGrid1TitleClick(2);
+            form.PopupMenu1->hide();
+            form.Desc1Click();
+            paint(form);
+        });
+        if (form.ColorMemo1->toPlainText() != sorted)
+            std::fprintf(
+                stderr, "unexpected text: %s\n", qPrintable(form.ColorMemo1->toPlainText()));
+        std::printf("re-sorted query (TOracleQuery):      %.2f ms\n", query * 1e3);
+        std::printf("title sort to the first screen:      %.2f ms\n", resort * 1e3);
+        std::printf("ratio title sort / query:            %.2f\n", resort / query);
+
+        // Scrolling: each step is one event the window handles; nothing else
+        // runs in the meantime.
+        form.ColorMemo1->setPlainText(select);
+        form.BitBtn1Click();
+        paint(form);
+        QScrollBar *bar = form.DBGrid1->verticalScrollBar();
+        double longest = 0, total = 0;
+        int steps = 0;
+        QElapsedTimer step;
+        for (int i = 0; i < 200 && form.DataSource1->canFetchMore(QModelIndex()); ++i) {
+            step.restart();
+            bar->setValue(bar->maximum());
+            paint(form);
+            const double s = double(step.nsecsElapsed()) / 1e9;
+            longest = std::max(longest, s);
+            total += s;
+            ++steps;
+        }
+        std::printf("thumb to the bottom (reads a batch): longest %.2f ms, mean %.2f ms over %d "
+                    "steps (%d rows read)\n",
+                    longest * 1e3,
+                    steps ? total / steps * 1e3 : 0.0,
+                    steps,
+                    form.DataSource1->rowCount());
+        form.DBGrid1->setFocus();
+        longest = total = 0;
+        steps = 0;
+        for (int i = 0; i < 200; ++i) {
+            step.restart();
+            QTest::keyClick(form.DBGrid1, Qt::Key_PageDown);
+            paint(form);
+            const double s = double(step.nsecsElapsed()) / 1e9;
+            longest = std::max(longest, s);
+            total += s;
+            ++steps;
+        }
+        std::printf("Page Down:                           longest %.2f ms, mean %.2f ms over %d "
+                    "steps\n",
+                    longest * 1e3,
+                    total / steps * 1e3,
+                    steps);
+    } catch (const EAccessError &error) {
+        std::fprintf(stderr, "%s\n", error.Message().toUtf8().constData());
+        return 1;
+    }
+    return 0;
+}
