@@ -88,6 +88,11 @@ public:
 
     // Opens a notes window; highlighting off.
     TMemo_form *OpenNotes(const QString &caption, const QString &text);
+    // Opens the describe window of an object (owner, name, kind "S", object
+    // type) for a window; empty while no describe window is built.
+    std::function<void(QWidget *owner, const QString &schema, const QString &name,
+                       const QString &kind, const QString &type)>
+        CreateDescribeWindow;
 
     // Yes/No questions and messages; tests replace them.
     std::function<bool(const QString &text)> AskYesNo;

@@ -1,5 +1,6 @@
 #include "worksheet/tsql_form.h"
 
+#include "worksheet/describecommand.h"
 #include "worksheet/gridexport.h"
 #include "worksheet/sortclause.h"
 
@@ -368,6 +369,11 @@ bool TSQL_Form::RunSQL(const QStringList &lines, int firstLine, bool interactive
     const QString caption = windowTitle();
     if (caption.contains(QLatin1String("Unsaved")) || caption.startsWith(QLatin1String("SQL : ")))
         setWindowTitle(QStringLiteral("SQL : ") + lines.value(leadingNoiseLines(lines)).trimmed());
+    const DescribeTarget described = parseDescribe(
+        lines,
+        m_runner.Statement().Session() ? m_runner.Statement().Session()->LogonUsername : QString());
+    if (described.describe)
+        return describeObject(lines, described, interactive);
     QCoreApplication::processEvents();
     QElapsedTimer total;
     total.start();
@@ -439,7 +445,7 @@ void TSQL_Form::BitBtn1Click()
     if (SetUserSession()) {
         const QStringList lines = editorLines();
         RunSQL(lines, 0, true, true);
-        if (!lines.value(0).trimmed().toUpper().startsWith(QLatin1String("DESC")))
+        if (!parseDescribe(lines, QString()).describe)
             takeVariablesBack();
         RestoreUserSession();
     }

@@ -31,6 +31,7 @@ class TPrfs;
 namespace orvix {
 
 class TColorMemo;
+struct DescribeTarget;
 class TDataSetModel;
 class TOracleQuery;
 class TOracleSession;
@@ -242,6 +243,8 @@ private:
     RunOutcome runStatement(const QStringList &lines);
     // The values a statement gave its variables go back to the user's set.
     void takeVariablesBack();
+    // DESC and DESCRIBE: finds the object's type and opens its describe window.
+    bool describeObject(const QStringList &lines, const DescribeTarget &target, bool interactive);
     PreferenceValues preferences() const;
     void createPlanAndStatisticsPages();
     void updateStatisticsPage();

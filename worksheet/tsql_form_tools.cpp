@@ -2,7 +2,10 @@
 // editor, the user's bind variables and the parse check.
 #include "worksheet/tsql_form.h"
 
+#include "worksheet/describecommand.h"
+
 #include "editor/colormemo.h"
+#include "shell/tmf.h"
 #include "tsqleditform.h"
 #include "tvariablesform.h"
 
@@ -165,6 +168,75 @@ void TSQL_Form::BitBtn12Click()
     }
     ShowMessage(code == 4 ? QStringLiteral("Query parsed OK.")
                           : QStringLiteral("This feature only works for SELECT queries."));
+}
+
+bool TSQL_Form::describeObject(const QStringList &lines, const DescribeTarget &target,
+                               bool interactive)
+{
+    QString type;
+    QString failure;
+    TOracleQuery lookup;
+    lookup.setSession(m_runner.Statement().Session());
+    auto lookFor = [&lookup](const QString &prefix) {
+        lookup.SQL = QStringList{
+            QStringLiteral("Select object_type from sys.") + prefix + QStringLiteral("objects"),
+            QStringLiteral("where owner = :owner"),
+            QStringLiteral("and object_type not in ('PACKAGE BODY','SYNONYM')"),
+            QStringLiteral("and object_name = :obj_name")};
+    };
+    const QString prefix = preferences().viewPrefix();
+    lookFor(prefix);
+    lookup.DeclareVariable(QStringLiteral("owner"), otString);
+    lookup.DeclareVariable(QStringLiteral("obj_name"), otString);
+    lookup.SetVariable(QStringLiteral("owner"), target.owner);
+    lookup.SetVariable(QStringLiteral("obj_name"), target.name);
+    try {
+        try {
+            lookup.Execute();
+        } catch (const EOracleError &e) {
+            // A user without the DBA_ views looks in the ALL_ ones.
+            if (e.ErrorCode != 942 || prefix == AllPrefix)
+                throw;
+            lookFor(AllPrefix);
+            lookup.Execute();
+        }
+        if (lookup.Eof())
+            failure = QStringLiteral("ORA-04043: object ") + target.owner + QLatin1Char('.') +
+                      target.name + QStringLiteral(" does not exist");
+        else
+            type = lookup.FieldAsString(0).toUpper();
+    } catch (const EAccessError &e) {
+        failure = e.Message();
+    }
+    if (failure.isEmpty()) {
+        TMF *mf = TMF::instance();
+        if (mf && mf->CreateDescribeWindow) {
+            try {
+                mf->CreateDescribeWindow(
+                    this, target.owner, target.name, QStringLiteral("S"), type);
+            } catch (const EAccessError &) {
+                // The describe window reports its own troubles.
+            }
+            StatusPanel[0]->setText(type + QLatin1Char(' ') + target.owner + QLatin1Char('.') +
+                                    target.name);
+        } else {
+            // Said plainly, so that the command never seems to do nothing.
+            failure = QStringLiteral("Describe (") + type + QLatin1Char(' ') + target.owner +
+                      QLatin1Char('.') + target.name + QStringLiteral("): ") +
+                      TMF::NotAvailableHint;
+        }
+    }
+    if (!failure.isEmpty()) {
+        StatusPanel[0]->setText(failure);
+        if (interactive)
+            ShowMessage(failure);
+    }
+    ColorMemo1->setFocus();
+    Memo1->appendPlainText(lines.value(0).trimmed() + QStringLiteral("..."));
+    Memo1->appendPlainText(failure.isEmpty() ? StatusPanel[0]->text()
+                                             : QStringLiteral("ERROR :") + failure);
+    Memo1->appendPlainText(QString());
+    return failure.isEmpty();
 }
 
 } // namespace orvix

@@ -2,6 +2,7 @@
 // leaves the window alive, the breakable editor, bind variables set in the
 // variables editor, and the parse check.
 #include "dbtest.h"
+#include "shellfixture.h"
 
 #include "worksheet/tsql_form.h"
 
@@ -10,6 +11,8 @@
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
+#include "shell/tmf.h"
+#include "shell/tprfs.h"
 #include "tsqleditform.h"
 #include "tvariablesform.h"
 
@@ -315,6 +318,63 @@ TEST_F(WorksheetTools, StatisticsAreReadByNameForTheRunAndTheSession)
     // "From last SQL" is the session total's growth.
     EXPECT_EQ(form->Stat[rowsGotten]->text().toLongLong(), session2 - session1);
     EXPECT_LT(form->Stat[rowsGotten]->text().toLongLong(), 14);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorksheetTools, DescribeWithoutADescribeWindowSaysSo)
+{
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"desc ws_tools", "Describe (TABLE SCOTT.WS_TOOLS): Not available yet"},
+        {"DESCRIBE scott.dept;", "Describe (TABLE SCOTT.DEPT): Not available yet"},
+        {"describe no_such_thing", "ORA-04043: object SCOTT.NO_SUCH_THING does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        run(QString::fromUtf8(c.text));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(form->StatusPanel[0]->text(), QString::fromUtf8(c.message));
+    }
+}
+
+TEST(WorksheetDescribe, DescribeOpensTheMainWindowsDescribeWindow)
+{
+    TestInstance::ensure();
+    shelltest::Shell shell;
+    TOracleSession *main = shell.prfs->OracleSession1;
+    main->LogonUsername = QStringLiteral("scott");
+    main->LogonPassword = QStringLiteral("TIGER");
+    main->LogonDatabase = TestInstance::alias();
+    main->LogOn();
+    QStringList opened;
+    shell.mf->CreateDescribeWindow = [&](QWidget *owner,
+                                         const QString &schema,
+                                         const QString &name,
+                                         const QString &kind,
+                                         const QString &type) {
+        EXPECT_NE(owner, nullptr);
+        opened << schema + QLatin1Char('.') + name + QLatin1Char(' ') + kind + QLatin1Char(' ') +
+                      type;
+    };
+    orvix::provideWorksheet(*shell.mf);
+    TSQL_Form *form = orvix::openWorksheet(*shell.mf);
+    QStringList messages;
+    form->ShowMessage = [&](const QString &m) { messages << m; };
+    for (const char *text : {"desc emp", "describe dept", "desc sys.dual"}) {
+        form->ColorMemo1->setPlainText(QString::fromUtf8(text));
+        form->BitBtn1->click();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("SCOTT.EMP S TABLE"),
+                           QStringLiteral("SCOTT.DEPT S TABLE"),
+                           QStringLiteral("SYS.DUAL S TABLE")}));
 }
 
 } // namespace
