@@ -1,5 +1,6 @@
 // Orvix: the program's entry point. Everything from the start-up order of the
 // global forms to the logon lives in the shell.
+#include "ddl/tddlextract.h"
 #include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
 #include "worksheet/tsql_form.h"
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
         return 1;
     }
     QApplication app(argc, argv);
-    return orvix::runOrvix(
-        app, QCoreApplication::arguments().mid(1), [](TMF &mf) { orvix::provideWorksheet(mf); });
+    return orvix::runOrvix(app, QCoreApplication::arguments().mid(1), [](TMF &mf) {
+        orvix::provideWorksheet(mf);
+        orvix::provideDdlExtract(mf);
+    });
 }

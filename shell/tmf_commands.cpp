@@ -151,6 +151,11 @@ void TMF::buildCommands()
     addAction(open, "BackupScriptWriter1", QStringLiteral("&Backup Script Writer"),
               QStringLiteral("Backup Script Writer"));
     addAction(open, "DBMSALERT1", QStringLiteral("DBMS_ALERT"), QStringLiteral("DBMS_ALERT Messages"));
+    // The extract run until the schema browser offers it.
+    addAction(file,
+              "ExtractDDL1",
+              QStringLiteral("&Extract DDL..."),
+              QStringLiteral("Extract the DDL of a schema's objects"));
     file->addSeparator();
     addAction(file, "CloseAll1", QStringLiteral("C&lose All"), QStringLiteral("Close all windows"));
     addAction(file, "FileCloseItem", QStringLiteral("&Close Selected Window"),

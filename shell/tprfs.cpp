@@ -494,6 +494,14 @@ bool TPrfs::ExecuteExportOptions()
     return exec() == QDialog::Accepted;
 }
 
+bool TPrfs::ExecuteDDLOptions()
+{
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->setTabVisible(i, i == pgDDL);
+    PageControl1->setCurrentIndex(pgDDL);
+    return exec() == QDialog::Accepted;
+}
+
 void TPrfs::showEvent(QShowEvent *e)
 {
     applyExportVisibility();

@@ -56,6 +56,9 @@ public:
     // The export options dialog: shows the "Data Extract" page modally; true
     // on OK. ExportFileName() then holds the chosen file or "Printer".
     bool ExecuteExportOptions();
+    // The options of a DDL extract: shows the "DDL Extraction" page modally;
+    // true on OK (the preferences are then saved).
+    bool ExecuteDDLOptions();
     QString ExportFileName() const { return m_exportFileName; }
     // The save dialog of the export; tests replace it. Returns the chosen
     // file, empty when cancelled.

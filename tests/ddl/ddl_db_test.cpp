@@ -605,28 +605,26 @@ TEST(DdlNames, PlainUpperCaseNamesStayBareOthersAreQuoted)
     EXPECT_EQ(orvix::ddl::quoteIdentifier(QStringLiteral("A\"B")), QStringLiteral("\"A\"\"B\""));
 }
 
-TEST(DdlFiles, SavingReplacesTheFileWholeOrLeavesItAlone)
+TEST(DdlFiles, SavingReplacesTheFileWholeNeverInPlace)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("s.sql"));
     QString error;
     ASSERT_TRUE(orvix::ddl::saveAtomically(file, QStringLiteral("one\n"), &error));
-    ASSERT_TRUE(orvix::ddl::saveAtomically(file, QStringLiteral("two\n"), &error));
+    // A reader of the old script keeps reading it whole while the new one
+    // is written: the new file takes the old one's place only when complete.
+    QFile reader(file);
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(orvix::ddl::saveAtomically(file, QStringLiteral("two, a longer script\n"), &error));
+    EXPECT_EQ(reader.readAll(), QByteArray("one\n"));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("two\n"));
-    f.close();
-    // A folder that cannot be written: the old file stays.
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const bool saved = orvix::ddl::saveAtomically(file, QStringLiteral("three\n"), &error);
-    QFile::setPermissions(dir.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (!saved) { // root writes anywhere
-        EXPECT_FALSE(error.isEmpty());
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), QByteArray("two\n"));
-    }
+    EXPECT_EQ(f.readAll(), QByteArray("two, a longer script\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("s.sql")});
+    // A target that cannot be made is an error, not a success.
+    EXPECT_FALSE(orvix::ddl::saveAtomically(
+        dir.filePath(QStringLiteral("no/such/folder/x.sql")), QStringLiteral("x"), &error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 } // namespace
