@@ -22,6 +22,8 @@ enum ObjType : int {
     kObjView = 4,
     kObjSynonym = 5,
     kObjSequence = 6,
+    kObjProcedure = 7,
+    kObjFunction = 8,
 };
 
 // Fixed USER$ numbers.

@@ -57,6 +57,12 @@ void recordObjectType(sqlite3* db, int64_t typeObjn, int typecode, const std::ve
 void deleteObjectTypeRows(sqlite3* db, int64_t typeObjn);
 // SOURCE$: the declaration text, one row a line, replacing the old text.
 void replaceSource(sqlite3* db, int64_t objn, const std::string& source);
+// ERROR$: the compilation errors of stored code, replacing the old ones.
+struct CompilationError {
+    int line = 1, position = 1;
+    std::string text;
+};
+void replaceErrors(sqlite3* db, int64_t objn, const std::vector<CompilationError>& errors);
 // DROP TYPE FORCE: the dependents lose their dependency on the object.
 void deleteDependenciesOn(sqlite3* db, int64_t parentObjn);
 // An object table: TAB$.PROPERTY gets the bit, DEPENDENCY$ the type.

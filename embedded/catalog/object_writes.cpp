@@ -135,6 +135,14 @@ void replaceSource(sqlite3* db, int64_t objn, const std::string& source) {
     }
 }
 
+void replaceErrors(sqlite3* db, int64_t objn, const std::vector<CompilationError>& errors) {
+    runSql(db, "DELETE FROM \"ERROR$\" WHERE \"OBJ#\" = ?", objn);
+    int sequence = 0;
+    for (const auto& e : errors)
+        runSql(db, "INSERT INTO \"ERROR$\" VALUES (?, ?, ?, ?, ?, ?)", objn, ++sequence, e.line, e.position,
+               static_cast<int64_t>(e.text.size()), e.text);
+}
+
 void deleteDependenciesOn(sqlite3* db, int64_t parentObjn) {
     runSql(db, "DELETE FROM \"DEPENDENCY$\" WHERE \"P_OBJ#\" = ?", parentObjn);
 }

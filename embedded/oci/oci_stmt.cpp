@@ -550,6 +550,7 @@ ORVIX_EXPORT sword OCIStmtExecute(OCISvcCtx* svchp, OCIStmt* stmtp, OCIError* er
         }
         if (mode & OCI_COMMIT_ON_SUCCESS) s->commit();
         if (truncated) return warn(err, oraError(1406));
+        if (st->compiled->compiledWithErrors()) return warn(err, oraError(24344));
         return OCI_SUCCESS;
     });
     if (s) s->endCall();

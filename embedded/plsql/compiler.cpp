@@ -2,7 +2,11 @@
 // embedded SQL compiled by the SQL front end with the variables as binds.
 #include <map>
 
+#include "catalog/dictionary.h"
+#include "catalog/privileges.h"
 #include "orvixdb/errors.h"
+#include "orvixdb/session_context.h"
+#include "orvixdb/sqlite_util.h"
 #include "orvixdb/statement.h"
 #include "parser.h"
 #include "program.h"
@@ -73,6 +77,12 @@ std::string joined(const std::vector<std::string>& names, size_t n) {
 class Compiler {
 public:
     Compiler(SessionContext& s, Program& p) : session_(s), prog_(p) {}
+
+    void runStored() {
+        Scope none;
+        Unit outer;
+        subprogram(*prog_.unit, &none, outer);
+    }
 
     void run() {
         Unit unit;
@@ -767,6 +777,7 @@ private:
         if (parts.size() == 3 && parts[0] == "SYS") parts.erase(parts.begin());
         std::string proc = joined(parts, parts.size());
         const Builtin* b = builtin(proc);
+        if (!b && storedCall(e, false, scope, unit)) return;
         if (!b) undeclared(e.pos, name);
         e.kind = Expr::Call;
         e.op = b->name;
@@ -776,6 +787,48 @@ private:
             if (e.args[i] && e.args[i]->type.base == DataType::Boolean)
                 error(e.pos, "PLS-00306: wrong number or types of arguments in call to '" + parts.back() + "'");
         }
+    }
+
+    // A call of a stored procedure or function: [schema.]name, compiled from
+    // its source once per top-level program.
+    bool storedCall(Expr& e, bool function, Scope* scope, Unit& unit) {
+        if (e.names.size() > 2 || !e.op.empty()) return false;
+        sqlite3* db = session_.db();
+        const std::string schema = e.names.size() == 2 ? e.names[0] : session_.currentSchema();
+        const std::string& unitName = e.names.back();
+        auto owner = cat::userIdByName(db, schema);
+        if (!owner) return false;
+        auto obj = cat::findObject(db, *owner, unitName);
+        if (!obj || (obj->type != cat::kObjProcedure && obj->type != cat::kObjFunction)) return false;
+        if (*owner != session_.userId() && session_.userId() != cat::kSysUserId &&
+            !cat::hasSystemPrivilege(db, session_.userId(), "EXECUTE ANY PROCEDURE"))
+            return false;
+        if ((obj->type == cat::kObjFunction) != function) {
+            if (function) error(e.pos, "PLS-00222: no function with name '" + unitName + "' exists in this scope");
+            error(e.pos, "PLS-00221: '" + unitName + "' is not a procedure or is undefined");
+        }
+        auto& cache = *prog_.unitCache;
+        std::shared_ptr<Program> callee;
+        if (auto it = cache.find(obj->objn); it != cache.end()) {
+            callee = it->second;
+        } else {
+            std::string source;
+            SqlStmt q(db, "SELECT \"SOURCE\" FROM \"SOURCE$\" WHERE \"OBJ#\" = ? ORDER BY \"LINE\"");
+            q.bind(1, obj->objn);
+            while (q.step()) source += q.text(0);
+            try {
+                callee = compileStoredProgram(session_, source, schema, unitName, &cache, obj->objn);
+            } catch (const OraError&) { error(e.pos, "PLS-00905: object " + schema + "." + unitName + " is invalid"); }
+        }
+        Subprogram& sp = *callee->unit;
+        e.kind = Expr::Call;
+        e.callee = &sp;
+        e.program = callee.get();
+        std::vector<const Param*> params;
+        for (auto& p : sp.params) params.push_back(&p);
+        bindArguments(e, params, scope, unit, sp.name);
+        e.type = sp.returnType;
+        return true;
     }
 
     Subprogram* chooseOverload(const Symbol& s, const Expr& e, bool function) {
@@ -1009,9 +1062,11 @@ private:
                 e.type.base = DataType::Varchar2;
                 return;
             }
+            if (storedCall(e, true, scope, unit)) return;
             sqlFunction(e, scope, unit);
             return;
         }
+        if (e.names.size() == 2 && !find(scope, e.names[0]) && storedCall(e, true, scope, unit)) return;
         if (lookupVar(e.names, scope, v) && v.type.base == DataType::Record &&
             v.parts < static_cast<int>(e.names.size()))
             error(e.pos, "PLS-00302: component '" + e.names[static_cast<size_t>(v.parts)] + "' must be declared");
@@ -1171,8 +1226,40 @@ std::shared_ptr<Program> compileProgram(SessionContext& session, std::string_vie
     for (size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n') prog->lineStarts.push_back(static_cast<int>(i + 1));
     prog->root = parseAnonymousBlock(prog->text, prog->tokens);
+    prog->unitCache = &prog->units;
     Compiler c(session, *prog);
     c.run();
+    return prog;
+}
+
+std::shared_ptr<Program> compileStoredProgram(SessionContext& session, std::string_view source,
+                                              const std::string& owner, const std::string& name,
+                                              std::map<int64_t, std::shared_ptr<Program>>* cache, int64_t objn) {
+    auto prog = std::make_shared<Program>();
+    prog->text = std::string(source);
+    prog->tokens = sql::tokenize(prog->text);
+    prog->unitName = owner + "." + name;
+    prog->lineStarts.push_back(0);
+    for (size_t i = 0; i < source.size(); ++i)
+        if (source[i] == '\n') prog->lineStarts.push_back(static_cast<int>(i + 1));
+    prog->unit = parseStoredUnit(prog->text, prog->tokens);
+    prog->unitCache = cache ? cache : &prog->units;
+    // Registered before its body compiles, so that it may call itself.
+    if (cache && objn) (*cache)[objn] = prog;
+    // Names in stored code resolve in its owner's schema.
+    struct Schema {
+        SessionContext& s;
+        std::string saved;
+        ~Schema() { s.setCurrentSchema(saved); }
+    } schema{session, session.currentSchema()};
+    session.setCurrentSchema(owner);
+    try {
+        Compiler c(session, *prog);
+        c.runStored();
+    } catch (...) {
+        if (cache && objn) cache->erase(objn);
+        throw;
+    }
     return prog;
 }
 

@@ -2,8 +2,12 @@
 // by the interpreter with the host binds read and written back.
 #include "engine.h"
 
+#include <cstdio>
+
+#include "orvixdb/errors.h"
 #include "orvixdb/function_code.h"
 #include "orvixdb/statement.h"
+#include "parser.h"
 #include "program.h"
 #include "sql/plsql_hooks.h"
 
@@ -41,8 +45,60 @@ std::unique_ptr<Statement> compileAnonymous(SessionContext& s, std::string_view 
     return std::make_unique<BlockStatement>(s, type, binds, std::move(program));
 }
 
+// The errors of a failed compile as the dictionary keeps them: each
+// "line L, column C:" part of an ORA-06550 text is one error; any other
+// error is placed at its offset.
+std::vector<sql::UnitError> unitErrors(std::string_view source, const OraError& e) {
+    std::vector<sql::UnitError> out;
+    std::string text = e.what();
+    const std::string sample = oraErrorText(6550, "1", "1", "");
+    const std::string head = sample.substr(0, sample.find("line"));
+    if (e.code() != 6550) {
+        int line = 1, column = 1;
+        if (e.offset() >= 0) lineColumn(source, e.offset(), line, column);
+        out.push_back({line, column, text});
+        return out;
+    }
+    size_t at = 0;
+    while (at < text.size()) {
+        if (text.compare(at, head.size(), head) != 0) break;
+        size_t bodyStart = at + head.size();
+        size_t next = text.find("\n" + head, bodyStart);
+        std::string part = text.substr(bodyStart, next == std::string::npos ? std::string::npos : next - bodyStart);
+        sql::UnitError u;
+        size_t colon = part.find(":\n");
+        if (std::sscanf(part.c_str(), "line %d, column %d", &u.line, &u.position) != 2 || colon == std::string::npos) {
+            u.text = part;
+        } else {
+            u.text = part.substr(colon + 2);
+        }
+        out.push_back(std::move(u));
+        if (next == std::string::npos) break;
+        at = next + 1;
+    }
+    return out;
+}
+
+std::vector<sql::UnitError> checkStoredUnit(SessionContext& s, std::string_view source, const std::string& owner) {
+    try {
+        auto tokens = sql::tokenize(source);
+        std::string name = owner;
+        for (size_t i = 1; i < tokens.size(); ++i)
+            if (tokens[i].kind == sql::Tok::Ident || tokens[i].kind == sql::Tok::QuotedIdent) {
+                name = tokens[i].text;
+                if (i + 2 < tokens.size() && tokens[i + 1].isOp(".")) name = tokens[i + 2].text;
+                break;
+            }
+        compileStoredProgram(s, source, owner, name, nullptr);
+    } catch (const OraError& e) { return unitErrors(source, e); }
+    return {};
+}
+
 }  // namespace
 
-void install() { sql::setBlockCompiler(&compileAnonymous); }
+void install() {
+    sql::setBlockCompiler(&compileAnonymous);
+    sql::setUnitChecker(&checkStoredUnit);
+}
 
 }  // namespace orvixdb::plsql

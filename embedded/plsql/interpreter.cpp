@@ -23,10 +23,10 @@ thread_local int g_programDepth = 0;
 
 // A PL/SQL exception in flight.
 struct PlError {
-    int64_t id = 0;       // ORA- code, or a user exception's id
-    int code = 0;         // the ORA- code reported (6510 for a user exception)
-    std::string message;  // without "ORA-nnnnn: "
-    std::vector<int> lines;
+    int64_t id = 0;                  // ORA- code, or a user exception's id
+    int code = 0;                    // the ORA- code reported (6510 for a user exception)
+    std::string message;             // without "ORA-nnnnn: "
+    std::vector<std::string> lines;  // where it passed: "line 3", "\"SCOTT.P\", line 3"
     bool needLine = true;
     bool user = false;
 };
@@ -72,18 +72,18 @@ Value boolean(bool b) { return Value::integer(b ? 1 : 0); }
 
 class Runner {
 public:
-    Runner(SessionContext& s, Program& p) : s_(s), prog_(p) {
+    Runner(SessionContext& s, Program& p) : s_(s), prog_(&p) {
         if (auto* env = dynamic_cast<FunctionEnvironment*>(&s)) dateFormat_ = env->dateFormat();
     }
 
     void run(std::vector<Value>& binds) {
         Frame root;
         root.level = 0;
-        root.slots.resize(static_cast<size_t>(prog_.rootSlots));
-        root.cursors.resize(static_cast<size_t>(prog_.rootCursors));
+        root.slots.resize(static_cast<size_t>(prog_->rootSlots));
+        root.cursors.resize(static_cast<size_t>(prog_->rootCursors));
         for (size_t i = 0; i < binds.size() && i < root.slots.size(); ++i) root.slots[i] = binds[i];
         try {
-            runBlock(*prog_.root, root);
+            runBlock(*prog_->root, root);
         } catch (PlError& e) {
             closeAll(root);
             throw toOraError(e);
@@ -98,7 +98,7 @@ public:
     static OraError toOraError(const PlError& e) {
         int code = e.code;
         std::string msg = e.message;
-        for (int line : e.lines) msg += "\n" + oraErrorText(6512, "line " + std::to_string(line));
+        for (const auto& where : e.lines) msg += "\n" + oraErrorText(6512, where);
         return OraError(code, msg);
     }
 
@@ -175,7 +175,7 @@ private:
                 }
             }
             std::vector<std::unique_ptr<CursorDef>>& progCursors;
-        } closer{f, b, prog_.cursors};
+        } closer{f, b, prog_->cursors};
         // Declarations: an exception here goes to the enclosing block.
         for (size_t i = 0; i < b.decls.size(); ++i) {
             Decl& d = b.decls[i];
@@ -195,12 +195,12 @@ private:
                 f.slots[static_cast<size_t>(target.slot)] = fitValue(v, t, d.notNull, dateFormat_);
             } catch (const OraError& e) {
                 PlError pe = fromOra(e);
-                pe.lines.push_back(prog_.line(d.pos));
+                pe.lines.push_back(prog_->where(d.pos));
                 pe.needLine = false;
                 throw pe;
             } catch (PlError& e) {
                 if (e.needLine) {
-                    e.lines.push_back(prog_.line(d.pos));
+                    e.lines.push_back(prog_->where(d.pos));
                     e.needLine = false;
                 }
                 throw;
@@ -240,14 +240,14 @@ private:
             return execInner(st, f);
         } catch (PlError& e) {
             if (e.needLine) {
-                e.lines.push_back(prog_.line(st.pos));
+                e.lines.push_back(prog_->where(st.pos));
                 e.needLine = false;
             }
             throw;
         } catch (const OraError& e) {
             if (e.code() == 1013) throw Cancelled{};
             PlError pe = fromOra(e);
-            pe.lines.push_back(prog_.line(st.pos));
+            pe.lines.push_back(prog_->where(st.pos));
             pe.needLine = false;
             throw pe;
         }
@@ -388,7 +388,7 @@ private:
                 return {};
             }
             case Stmt::Open: {
-                auto& def = *prog_.cursors[static_cast<size_t>(st.cursor->cursor)];
+                auto& def = *prog_->cursors[static_cast<size_t>(st.cursor->cursor)];
                 openCursor(def, *st.cursor, f);
                 return {};
             }
@@ -465,7 +465,7 @@ private:
     }
 
     CursorState& cursorState(const Expr& e, Frame& f) {
-        auto& def = *prog_.cursors[static_cast<size_t>(e.cursor)];
+        auto& def = *prog_->cursors[static_cast<size_t>(e.cursor)];
         return frameAt(f, def.level).cursors[static_cast<size_t>(def.index)];
     }
 
@@ -502,7 +502,7 @@ private:
             if (stmt.use_count() > 2) stmt = sql::compileWithLocals(s_, st.sql->sql, st.sql->locals);
             stmt->execute(binds);
         } else {
-            auto& def = *prog_.cursors[static_cast<size_t>(st.cursor->cursor)];
+            auto& def = *prog_->cursors[static_cast<size_t>(st.cursor->cursor)];
             openCursor(def, *st.cursor, f);
             named = &cursorState(*st.cursor, f);
             stmt = named->st;
@@ -624,11 +624,12 @@ private:
 
     Value callSubprogram(Expr& e, Frame& f) {
         Subprogram& sp = e.callee->definition ? *e.callee->definition : *e.callee;
-        if (!sp.body) raiseOra(oraError(6503));
+        if (!sp.body) raiseOra(oraError(6508));
         if (depth_ >= kMaxCallDepth) raiseOra(oraError(6500, "call depth"));
         Frame nf;
         nf.level = sp.level;
-        nf.up = &frameAt(f, sp.level - 1);
+        // Stored code starts a chain of frames of its own.
+        nf.up = e.program ? nullptr : &frameAt(f, sp.level - 1);
         nf.slots.resize(static_cast<size_t>(sp.frameSize));
         nf.cursors.resize(static_cast<size_t>(sp.cursorCount));
         for (size_t i = 0; i < sp.params.size(); ++i) {
@@ -645,8 +646,14 @@ private:
         ++depth_;
         struct Depth {
             int& d;
-            ~Depth() { --d; }
-        } depthGuard{depth_};
+            Program*& prog;
+            Program* saved;
+            ~Depth() {
+                --d;
+                prog = saved;
+            }
+        } depthGuard{depth_, prog_, prog_};
+        if (e.program) prog_ = e.program;
         try {
             runBlock(*sp.body, nf);
         } catch (PlError& err) {
@@ -661,9 +668,10 @@ private:
         if (sp.function && !nf.returned) {
             // Reported at the function's END, then at the caller's line.
             PlError err = fromOra(oraError(6503));
-            err.lines.push_back(prog_.line(sp.body->endPos));
+            err.lines.push_back(prog_->where(sp.body->endPos));
             throw err;
         }
+        prog_ = depthGuard.saved;
         for (size_t i = 0; i < sp.params.size(); ++i) {
             const Param& p = sp.params[i];
             if (p.out && i < e.args.size() && e.args[i]) store(f, *e.args[i], nf.slots[i]);
@@ -971,7 +979,7 @@ private:
     }
 
     SessionContext& s_;
-    Program& prog_;
+    Program* prog_;
     std::string dateFormat_ = kDefaultDateFormat;
     std::vector<PlError*> handling_;
     int depth_ = 0;

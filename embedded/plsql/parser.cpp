@@ -57,6 +57,15 @@ class Parser {
 public:
     Parser(std::string_view text, const std::vector<Token>& toks) : text_(text), toks_(toks) {}
 
+    // PROCEDURE | FUNCTION [schema.]name ... IS | AS ... END [name];
+    std::shared_ptr<Subprogram> stored() {
+        if (!peek().is("PROCEDURE") && !peek().is("FUNCTION")) fail("procedure function");
+        auto s = subprogram(true);
+        if (!s->body) fail("is as");
+        if (!atEnd()) fail("end-of-file");
+        return s;
+    }
+
     std::unique_ptr<Block> anonymous() {
         std::string label = labelOpt();
         auto b = blockBody(label, peek().is("DECLARE"));
@@ -338,17 +347,18 @@ private:
         }
     }
 
-    std::shared_ptr<Subprogram> subprogram() {
+    std::shared_ptr<Subprogram> subprogram(bool stored = false) {
         auto s = std::make_shared<Subprogram>();
         s->pos = peek().pos;
         s->function = next().is("FUNCTION");
         s->name = name();
+        if (stored && acceptOp(".")) s->name = name();  // schema.name
         s->params = params(false);
         if (s->function) {
             expect("RETURN", "return");
             s->returns = typeRef();
         }
-        if (acceptOp(";")) return s;  // forward declaration
+        if (!stored && acceptOp(";")) return s;  // forward declaration
         if (!accept("IS") && !accept("AS")) fail("is as ;");
         s->body = blockBody({}, true, false);
         return s;
@@ -893,6 +903,11 @@ private:
 std::unique_ptr<Block> parseAnonymousBlock(std::string_view text, const std::vector<Token>& tokens) {
     Parser p(text, tokens);
     return p.anonymous();
+}
+
+std::shared_ptr<Subprogram> parseStoredUnit(std::string_view text, const std::vector<Token>& tokens) {
+    Parser p(text, tokens);
+    return p.stored();
 }
 
 }  // namespace orvixdb::plsql

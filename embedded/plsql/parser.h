@@ -23,5 +23,7 @@ OraError compileError(std::string_view text, int pos, const std::string& message
 
 // Parses [<<label>>] [DECLARE ...] BEGIN ... END [label]; up to the end of the text.
 std::unique_ptr<Block> parseAnonymousBlock(std::string_view text, const std::vector<sql::Token>& tokens);
+// Parses PROCEDURE | FUNCTION ... IS | AS ... END [name]; up to the end of the text.
+std::shared_ptr<Subprogram> parseStoredUnit(std::string_view text, const std::vector<sql::Token>& tokens);
 
 }  // namespace orvixdb::plsql

@@ -2,6 +2,7 @@
 // (conversions, assignment checks) the compiler and interpreter share.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,11 +42,27 @@ struct Program {
     std::vector<std::string> exceptionNames;  // user-defined, by id - kUserExceptionBase
     int rootSlots = 0;
     int rootCursors = 0;
+    // Stored code: the procedure or function, and OWNER.NAME.
+    std::shared_ptr<Subprogram> unit;
+    std::string unitName;
+    // The stored units a top-level program calls, compiled once each and
+    // owned here; nested compiles register theirs in the top-level's map.
+    std::map<int64_t, std::shared_ptr<Program>> units;
+    std::map<int64_t, std::shared_ptr<Program>>* unitCache = nullptr;
+
     int line(int pos) const;
+    // How ORA-06512 names a position: "line 3" or "\"SCOTT.P\", line 3".
+    std::string where(int pos) const;
 };
 
 std::shared_ptr<Program> compileProgram(SessionContext& session, std::string_view text,
                                         const std::vector<sql::Token>& tokens, const std::vector<std::string>& binds);
+
+// Compiles stored code (its source as SOURCE$ keeps it) with names resolved
+// in owner's schema. cache: where the units it calls are kept (null: its own).
+std::shared_ptr<Program> compileStoredProgram(SessionContext& session, std::string_view source,
+                                              const std::string& owner, const std::string& name,
+                                              std::map<int64_t, std::shared_ptr<Program>>* cache, int64_t objn = 0);
 
 // Runs the program with the host binds (read and written back).
 void runProgram(SessionContext& session, Program& program, std::vector<Value>& binds);

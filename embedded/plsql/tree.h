@@ -16,6 +16,7 @@ class Statement;
 
 namespace orvixdb::plsql {
 
+struct Program;
 struct Expr;
 struct Stmt;
 struct Block;
@@ -98,6 +99,7 @@ struct Expr {
     DataType type;
     int level = -1, slot = -1, field = -1;  // Var: the frame level and slot, the record field (-1: all)
     Subprogram* callee = nullptr;           // Call
+    Program* program = nullptr;             // Call of stored code: the unit's program
     int cursor = -1;                        // CursorAttr: the cursor's slot (-1 with op: SQL%)
     std::shared_ptr<Statement> sql;         // SqlFunction: SELECT f(:1, ...) FROM DUAL
     std::string sqlText;

@@ -21,6 +21,11 @@ int Program::line(int pos) const {
     return lo + 1;
 }
 
+std::string Program::where(int pos) const {
+    std::string l = "line " + std::to_string(line(pos));
+    return unitName.empty() ? l : "\"" + unitName + "\", " + l;
+}
+
 Value toNumber(const Value& v) {
     switch (v.kind) {
         case Value::Null:

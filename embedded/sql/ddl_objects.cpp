@@ -237,12 +237,14 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
     if (what == "SYNONYM") p.accept("FORCE");
     if (what == "VIEW") p.accept("CASCADE");
     p.expectEnd();
-    FunctionCode fn = what == "TABLE"      ? kFnDropTable
-                      : what == "VIEW"     ? kFnDropView
-                      : what == "INDEX"    ? kFnDropIndex
-                      : what == "SEQUENCE" ? kFnDropSequence
-                      : what == "SYNONYM"  ? kFnDropSynonym
-                                           : kFnNone;
+    FunctionCode fn = what == "TABLE"       ? kFnDropTable
+                      : what == "VIEW"      ? kFnDropView
+                      : what == "INDEX"     ? kFnDropIndex
+                      : what == "SEQUENCE"  ? kFnDropSequence
+                      : what == "SYNONYM"   ? kFnDropSynonym
+                      : what == "PROCEDURE" ? kFnDropProcedure
+                      : what == "FUNCTION"  ? kFnDropFunction
+                                            : kFnNone;
     if (fn == kFnNone || (isPublic && what != "SYNONYM")) throw oraErrorAt(kind.pos, 950);
     return std::make_unique<ActionStatement>(kStmtDrop, fn, binds, [&s, what, parts, pos, cascade, isPublic](std::vector<Value>&) {
         if (what == "TABLE") precheckTemporaryTable(s, parts, pos);
@@ -260,7 +262,7 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
                 auto id = cat::userIdByName(db, n.owner);
                 n.ownerId = id ? *id : -1;
             }
-            std::string anyDrop = "DROP ANY " + what;
+            std::string anyDrop = "DROP ANY " + (what == "FUNCTION" ? std::string("PROCEDURE") : what);
             bool mayDrop = isPublic || n.ownerId == s.userId() || cat::hasSystemPrivilege(db, s.userId(), anyDrop.c_str());
             if (what == "INDEX") {
                 auto idx = cat::findIndex(db, n.ownerId, n.name);
@@ -271,12 +273,17 @@ std::unique_ptr<Statement> compileDrop(SessionContext& s, Parser& p, const std::
             }
             auto obj = cat::findObject(db, n.ownerId, n.name);
             auto missing = [&]() -> OraError {
+                if (what == "PROCEDURE" || what == "FUNCTION") return oraErrorAt(pos, 4043, n.owner + "." + n.name);
                 if (what == "SEQUENCE") return oraErrorAt(pos, 2289);
                 if (what == "SYNONYM") return isPublic ? oraErrorAt(pos, 1432) : oraErrorAt(pos, 1434);
                 return oraErrorAt(pos, 942);
             };
-            int want = what == "TABLE" ? cat::kObjTable : what == "VIEW" ? cat::kObjView
-                     : what == "SEQUENCE" ? cat::kObjSequence : cat::kObjSynonym;
+            int want = what == "TABLE"       ? cat::kObjTable
+                       : what == "VIEW"      ? cat::kObjView
+                       : what == "SEQUENCE"  ? cat::kObjSequence
+                       : what == "PROCEDURE" ? cat::kObjProcedure
+                       : what == "FUNCTION"  ? cat::kObjFunction
+                                             : cat::kObjSynonym;
             if (!obj || obj->type != want) {
                 if (obj && what == "TABLE" && obj->type == cat::kObjView) throw oraErrorAt(pos, 942);
                 throw missing();

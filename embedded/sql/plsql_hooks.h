@@ -12,6 +12,10 @@
 #include "orvixdb/statement.h"
 
 namespace orvixdb::sql {
+class Parser;
+}
+
+namespace orvixdb::sql {
 
 // Compiles an anonymous block: text is the whole statement, tokens its
 // tokens, binds its placeholders in order of first appearance.
@@ -22,6 +26,24 @@ void setBlockCompiler(BlockCompiler compiler);
 // ORA-06550 when no engine is registered.
 std::unique_ptr<Statement> compileBlock(SessionContext& session, std::string_view text,
                                         const std::vector<Token>& tokens, const std::vector<std::string>& binds);
+
+// Compiles the source of a stored procedure or function ("PROCEDURE p ...",
+// as SOURCE$ keeps it) whose names resolve in the owner's schema. Returns
+// its errors as the dictionary records them (line and position in the
+// source, the PLS- or PL/SQL: text), none when it compiled.
+struct UnitError {
+    int line = 1, position = 1;
+    std::string text;
+};
+using UnitChecker = std::vector<UnitError> (*)(SessionContext& session, std::string_view source,
+                                               const std::string& owner);
+void setUnitChecker(UnitChecker checker);
+std::vector<UnitError> checkUnit(SessionContext& session, std::string_view source, const std::string& owner);
+
+// CREATE [OR REPLACE] PROCEDURE | FUNCTION: the source is stored line by
+// line, compiled, and its errors recorded; p is at CREATE.
+std::unique_ptr<Statement> compileCreateCode(SessionContext& session, Parser& p, std::string_view text,
+                                             const std::vector<std::string>& binds);
 
 // A PL/SQL variable in a SQL statement is a bind named kLocalBindMarker
 // followed by its dotted, upper-case name ("V_SAL", "R.ENAME").

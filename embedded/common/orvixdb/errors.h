@@ -324,6 +324,7 @@ inline constexpr OraMessage kOraMessages[] = {
     // With the detail later releases add.
     {6502, "PL/SQL: numeric or value error: %s", kVariant},
     {6503, "PL/SQL: Function returned without value"},
+    {6508, "PL/SQL: could not find program unit being called"},
     {6510, "PL/SQL: unhandled user-defined exception"},
     {6511, "PL/SQL: cursor already open"},
     {6512, "at %s"},
@@ -374,6 +375,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {24343, "user defined callback error"},
     // With what went wrong with the callback.
     {24343, "user defined callback error (%s)", kVariant},
+    {24344, "success with compilation error"},
     {25175, "no PRIMARY KEY constraint found"},
     {28000, "the account is locked"},
     {28001, "the password has expired"},

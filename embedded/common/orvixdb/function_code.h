@@ -72,6 +72,8 @@ enum FunctionCode : int {
     kFnDropType = 78,
     kFnAlterRole = 79,
     kFnTruncateTable = 85,
+    kFnCreateFunction = 91,
+    kFnDropFunction = 93,
 };
 
 }  // namespace orvixdb

@@ -58,6 +58,10 @@ public:
     // the query again.
     virtual void close() {}
 
+    // CREATE of stored code that compiled with errors: the statement succeeded
+    // with ORA-24344, and the errors are in the dictionary.
+    virtual bool compiledWithErrors() const { return false; }
+
     // Rows fetched so far (queries) or processed by the last execute.
     virtual uint64_t rowCount() const = 0;
 

@@ -203,6 +203,7 @@ Result Connection::run(const std::string& sql, std::vector<Bind>* binds, ub4 mod
     const bool query = type == OCI_STMT_SELECT;
     rc = oci.OCIStmtExecute(svc, st.stmt, err, query ? 0 : 1, 0, nullptr, nullptr, mode);
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) return failed(rc);
+    if (rc == OCI_SUCCESS_WITH_INFO) r.info = errorText();
     ub2 fn = 0;
     oci.OCIAttrGet(st.stmt, OCI_HTYPE_STMT, &fn, nullptr, OCI_ATTR_SQLFNCODE, err);
     r.functionCode = fn;

@@ -65,6 +65,7 @@ struct Result {
     unsigned rowCount = 0;
     int statementType = 0;
     int functionCode = 0;
+    std::string info;  // the execute's warning text (OCI_SUCCESS_WITH_INFO), else empty
 };
 
 class Connection {

@@ -567,3 +567,93 @@ TEST_F(Plsql, MalformedBlocksFailCleanly) {
     }
     EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp"), "14");
 }
+
+// ---- stored procedures and functions ----
+
+// Rows of a query as "a,b|c,d".
+std::string rows(Connection& c, const std::string& sql) {
+    Result r = c.ok(sql);
+    std::string out;
+    for (const auto& row : r.rows) {
+        if (!out.empty()) out += "|";
+        for (size_t i = 0; i < row.size(); ++i) out += (i ? "," : "") + row[i];
+    }
+    return out;
+}
+
+TEST_F(Plsql, StoredProcedureIsKeptAndCalled) {
+    Result r = c.run(
+        "CREATE OR REPLACE PROCEDURE raise_sal(p_empno NUMBER, p_pct NUMBER DEFAULT 10) IS\n"
+        "BEGIN\n"
+        "  UPDATE emp SET sal = sal * (1 + p_pct / 100) WHERE empno = p_empno;\n"
+        "END raise_sal;");
+    ASSERT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.info, "");
+    EXPECT_EQ(r.functionCode, 24);
+    EXPECT_EQ(rows(c, "SELECT line, text FROM user_source WHERE name = 'RAISE_SAL' ORDER BY line"),
+              "1,PROCEDURE raise_sal(p_empno NUMBER, p_pct NUMBER DEFAULT 10) IS\n|2,BEGIN\n|"
+              "3,  UPDATE emp SET sal = sal * (1 + p_pct / 100) WHERE empno = p_empno;\n|4,END raise_sal;");
+    EXPECT_EQ(rows(c, "SELECT object_type, status FROM user_objects WHERE object_name = 'RAISE_SAL'"),
+              "PROCEDURE,VALID");
+    c.ok("BEGIN raise_sal(7839); raise_sal(p_pct => 50, p_empno => 7900); END;");
+    EXPECT_EQ(rows(c, "SELECT sal FROM emp WHERE empno IN (7839, 7900) ORDER BY empno"), "5500|1425");
+
+    // Functions, recursion, and the error stack through stored code.
+    c.ok(
+        "CREATE FUNCTION dept_total(d NUMBER) RETURN NUMBER IS t NUMBER;\n"
+        "BEGIN SELECT SUM(sal) INTO t FROM emp WHERE deptno = d; RETURN t; END;");
+    c.ok(
+        "CREATE FUNCTION fib(n PLS_INTEGER) RETURN NUMBER AS\n"
+        "BEGIN IF n < 2 THEN RETURN n; END IF; RETURN fib(n - 1) + fib(n - 2); END;");
+    c.ok(
+        "CREATE PROCEDURE check_sal(e NUMBER) IS s NUMBER;\n"
+        "BEGIN\n"
+        "  SELECT sal INTO s FROM emp WHERE empno = e;\n"
+        "END;");
+    EXPECT_EQ(runBlock(c, "BEGIN DBMS_OUTPUT.PUT_LINE(dept_total(30) || ' ' || scott.fib(15)); END;"), "9875 610");
+    EXPECT_EQ(runBlock(c, "BEGIN\n  check_sal(1);\nEND;"),
+              "ORA-01403: no data found\nORA-06512: at \"SCOTT.CHECK_SAL\", line 3\nORA-06512: at line 2");
+
+    // Replaced, then dropped.
+    c.ok("CREATE OR REPLACE FUNCTION fib(n PLS_INTEGER) RETURN NUMBER AS BEGIN RETURN -1; END;");
+    EXPECT_EQ(runBlock(c, "BEGIN DBMS_OUTPUT.PUT_LINE(fib(15)); END;"), "-1");
+    EXPECT_EQ(c.run("CREATE FUNCTION fib(n NUMBER) RETURN NUMBER AS BEGIN RETURN 1; END;").code, 955);
+    EXPECT_EQ(c.run("CREATE OR REPLACE PROCEDURE fib AS BEGIN NULL; END;").code, 955);
+    Result drop = c.run("DROP FUNCTION fib");
+    EXPECT_EQ(drop.code, 0) << drop.message;
+    EXPECT_EQ(drop.functionCode, 93);
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM user_source WHERE name = 'FIB'"), "0");
+    EXPECT_EQ(c.run("DROP FUNCTION fib").message, "ORA-04043: object SCOTT.FIB does not exist");
+    EXPECT_EQ(runBlock(c, "BEGIN DBMS_OUTPUT.PUT_LINE(fib(15)); END;"),
+              "ORA-06550: line 1, column 28:\nPLS-00201: identifier 'FIB' must be declared\n"
+              "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored");
+}
+
+TEST_F(Plsql, CompileErrorsAreStoredWithSuccessWithInfo) {
+    Result r = c.run(
+        "CREATE OR REPLACE FUNCTION bad(n NUMBER) RETURN NUMBER IS\n"
+        "BEGIN\n"
+        "  RETURN n + undefined_thing;\n"
+        "END;");
+    EXPECT_EQ(r.code, 0) << r.message;
+    EXPECT_EQ(r.info, "ORA-24344: success with compilation error");
+    EXPECT_EQ(rows(c, "SELECT status FROM user_objects WHERE object_name = 'BAD'"), "INVALID");
+    EXPECT_EQ(rows(c, "SELECT sequence, line, position, text FROM user_errors WHERE name = 'BAD' ORDER BY sequence"),
+              "1,3,14,PLS-00201: identifier 'UNDEFINED_THING' must be declared|2,3,3,PL/SQL: Statement ignored");
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM user_source WHERE name = 'BAD'"), "4");
+    EXPECT_EQ(runBlock(c, "BEGIN DBMS_OUTPUT.PUT_LINE(bad(1)); END;"),
+              "ORA-06550: line 1, column 28:\nPLS-00905: object SCOTT.BAD is invalid\n"
+              "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored");
+    // A syntax error, and then the repaired text: the errors go, the function is valid.
+    r = c.run("CREATE OR REPLACE FUNCTION bad(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n +;\nEND;");
+    EXPECT_EQ(r.info, "ORA-24344: success with compilation error");
+    EXPECT_EQ(rows(c, "SELECT line, position, text FROM user_errors WHERE name = 'BAD'"),
+              "3,13,PLS-00103: Encountered the symbol \";\" when expecting one of the following: ( - + case mod "
+              "new not null <an identifier> <a double-quoted delimited-identifier> <a bind variable> <a number> "
+              "<a single-quoted SQL string>");
+    r = c.run("CREATE OR REPLACE FUNCTION bad(n NUMBER) RETURN NUMBER IS\nBEGIN\n  RETURN n + 1;\nEND;");
+    EXPECT_EQ(r.info, "");
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM user_errors WHERE name = 'BAD'"), "0");
+    EXPECT_EQ(rows(c, "SELECT status FROM user_objects WHERE object_name = 'BAD'"), "VALID");
+    EXPECT_EQ(runBlock(c, "BEGIN DBMS_OUTPUT.PUT_LINE(bad(1)); END;"), "2");
+}
