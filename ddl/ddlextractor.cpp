@@ -166,6 +166,8 @@ DdlExtractor::~DdlExtractor() = default;
 DdlRows DdlExtractor::select(const QString &sql,
                              const std::vector<std::pair<QString, QVariant>> &binds)
 {
+    if (onSelect)
+        onSelect(sql, binds);
     TOracleQuery query;
     query.setSession(m_session);
     query.StringFieldsOnly = true;

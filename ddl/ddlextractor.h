@@ -75,6 +75,9 @@ public:
     // Status texts ("Extracting Table SCOTT.EMP"); the caller shows them
     // and may process window events.
     std::function<void(const QString &)> onStatus;
+    // Told every dictionary statement before it runs (sql, binds).
+    std::function<void(const QString &, const std::vector<std::pair<QString, QVariant>> &)>
+        onSelect;
     // The time written in the headers; the local clock by default.
     std::function<QDateTime()> clock;
 
