@@ -40,33 +40,34 @@ std::unique_ptr<Statement> compileCreateCode(SessionContext& s, Parser& p, std::
     // The unit's text as sent, from PROCEDURE or FUNCTION on; a block
     // terminator of a script is not part of it.
     std::string source(text.substr(static_cast<size_t>(start)));
-    while (!source.empty() && (source.back() == ' ' || source.back() == '\n' || source.back() == '\r' ||
-                               source.back() == '\t'))
+    while (!source.empty() &&
+           (source.back() == ' ' || source.back() == '\n' || source.back() == '\r' || source.back() == '\t'))
         source.pop_back();
     const int type = function ? cat::kObjFunction : cat::kObjProcedure;
     auto errors = std::make_shared<bool>(false);
-    return std::make_unique<CodeStatement>(
-        function ? kFnCreateFunction : kFnCreateProcedure, binds, errors,
-        [&s, target, source, type, orReplace, errors](std::vector<Value>&) {
-            runDdl(s, [&] {
-                sqlite3* db = s.db();
-                int64_t objn;
-                auto existing = cat::findObject(db, target.ownerId, target.name);
-                if (existing) {
-                    if (existing->type != type || !orReplace) throw oraErrorAt(target.pos, 955);
-                    objn = existing->objn;
-                    cat::touchObject(db, objn);
-                } else {
-                    objn = cat::createObject(db, target.ownerId, target.name, type);
-                }
-                cat::replaceSource(db, objn, source);
-                std::vector<cat::CompilationError> rows;
-                for (auto& e : checkUnit(s, source, target.owner)) rows.push_back({e.line, e.position, e.text});
-                cat::replaceErrors(db, objn, rows);
-                cat::setObjectStatus(db, objn, rows.empty() ? 1 : 5);
-                *errors = !rows.empty();
-            });
-        });
+    return std::make_unique<CodeStatement>(function ? kFnCreateFunction : kFnCreateProcedure, binds, errors,
+                                           [&s, target, source, type, orReplace, errors](std::vector<Value>&) {
+                                               runDdl(s, [&] {
+                                                   sqlite3* db = s.db();
+                                                   int64_t objn;
+                                                   auto existing = cat::findObject(db, target.ownerId, target.name);
+                                                   if (existing) {
+                                                       if (existing->type != type || !orReplace)
+                                                           throw oraErrorAt(target.pos, 955);
+                                                       objn = existing->objn;
+                                                       cat::touchObject(db, objn);
+                                                   } else {
+                                                       objn = cat::createObject(db, target.ownerId, target.name, type);
+                                                   }
+                                                   cat::replaceSource(db, objn, source);
+                                                   std::vector<cat::CompilationError> rows;
+                                                   for (auto& e : checkUnit(s, source, target.owner))
+                                                       rows.push_back({e.line, e.position, e.text});
+                                                   cat::replaceErrors(db, objn, rows);
+                                                   cat::setObjectStatus(db, objn, rows.empty() ? 1 : 5);
+                                                   *errors = !rows.empty();
+                                               });
+                                           });
 }
 
 }  // namespace orvixdb::sql
