@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -125,10 +126,22 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
     connect(ScrollBar2, &QScrollBar::valueChanged, this, &TSRecForm::ScrollBar2Change);
     // The record follows the grid, and the grid's model (posts, fetches,
     // refreshes) feeds the boxes.
-    connect(m_grid->selectionModel(),
-            &QItemSelectionModel::currentRowChanged,
-            this,
-            &TSRecForm::showRecord);
+    m_followGrid = connect(m_grid->selectionModel(),
+                           &QItemSelectionModel::currentRowChanged,
+                           this,
+                           &TSRecForm::showRecord);
+    // The worksheet going away takes its rows along: the editor closes.
+    connect(m_source, &QObject::destroyed, this, [this] {
+        disconnect(m_followGrid);
+        m_source = nullptr;
+        m_dataset = nullptr;
+        m_grid = nullptr;
+        // In the main window its frame goes too.
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
+    });
     connect(m_source, &QAbstractItemModel::dataChanged, this, &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::modelReset, this, &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::rowsInserted, this, &TSRecForm::showLabel2);
@@ -200,7 +213,7 @@ void TSRecForm::buildFields(const QSize &page)
 
 int TSRecForm::Row() const
 {
-    if (!m_dataset->Active() || m_source->rowCount() == 0)
+    if (!m_source || !m_dataset->Active() || m_source->rowCount() == 0)
         return -1;
     const int row = m_grid->currentIndex().row();
     return row < 0 ? 0 : row;
@@ -208,7 +221,7 @@ int TSRecForm::Row() const
 
 void TSRecForm::showRecord()
 {
-    if (m_showing)
+    if (m_showing || !m_source)
         return;
     m_showing = true;
     const int row = Row();
@@ -227,6 +240,8 @@ void TSRecForm::showRecord()
 
 void TSRecForm::showLabel2()
 {
+    if (!m_source)
+        return;
     const int row = Row();
     const QString count = QString::number(m_source->rowCount()) +
                           (m_dataset->AllRecordsFetched() ? QString() : QStringLiteral("+"));
@@ -269,6 +284,8 @@ void TSRecForm::moveTo(int row)
 
 void TSRecForm::NavigatorClick(int button)
 {
+    if (!m_source)
+        return;
     // Failures are reported by the grid's model; the editor goes on.
     const int row = Row();
     switch (button) {
@@ -358,7 +375,7 @@ void TSRecForm::ComboBox1Change(int index)
                                   QStringLiteral("Enter ") + field + QStringLiteral(" to locate"),
                                   QString());
     ComboBox1->hide();
-    if (value.isEmpty() || !commitEdits() || !m_source->submit())
+    if (value.isEmpty() || !m_source || !commitEdits() || !m_source->submit())
         return;
     for (int row = 0;; ++row) {
         while (row >= m_source->rowCount() && m_source->canFetchMore(QModelIndex()))

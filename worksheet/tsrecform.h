@@ -96,6 +96,7 @@ private:
     TOracleDataSet *m_dataset;
     TDataSetModel *m_source;
     QTableView *m_grid;
+    QMetaObject::Connection m_followGrid;
     QList<int> m_initial; // per column: the initial left (small) or top (large)
     bool m_showing = false;
 };

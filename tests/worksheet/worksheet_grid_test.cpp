@@ -383,6 +383,48 @@ TEST_F(WorksheetExport, ToThePrinterOrAPdfFileWhereThereIsNone)
     EXPECT_GT(box.captured(1).toDouble(), box.captured(2).toDouble());
 }
 
+// In the main window the record editor is a window of its own below the
+// worksheet's top, as wide as it and a tenth lower; several can be open.
+TEST_F(WorksheetExport, RecordEditorsOpenAsWindowsBelowTheWorksheet)
+{
+    form->ColorMemo1->setPlainText(
+        QStringLiteral("select rowid, empno, ename from emp order by empno"));
+    form->BitBtn1->click();
+    ASSERT_TRUE(form->SpeedButton21->isEnabled());
+    auto *sheet = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    sheet->showNormal();
+    sheet->setGeometry(10, 30, 600, 500);
+    form->SpeedButton21->click();
+    form->SpeedButton21->click();
+    const auto windows = shell.mf->MdiArea->subWindowList();
+    ASSERT_EQ(windows.size(), 3);
+    auto *editor = qobject_cast<TSRecForm *>(windows[1]->widget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(windows[1]->geometry(), QRect(10, 50, 600, 450));
+    EXPECT_EQ(editor->Label2->text(), QStringLiteral("Record 1 of 14 selected."));
+    // Both follow the worksheet's record.
+    form->DBGrid1->setCurrentIndex(form->DataSource1->index(3, 0));
+    EXPECT_EQ(qobject_cast<TSRecForm *>(windows[2]->widget())->Label2->text(),
+              QStringLiteral("Record 4 of 14 selected."));
+    windows[1]->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.mf->MdiArea->subWindowList().size(), 2);
+    // A statement that opens no rows leaves nothing to show.
+    form->ColorMemo1->setPlainText(QStringLiteral("update emp set sal = sal where 1 = 0"));
+    form->BitBtn1->click();
+    EXPECT_FALSE(form->SpeedButton21->isEnabled());
+
+    // Closing the worksheet closes the editor still open on its rows.
+    QPointer<TSRecForm> left = qobject_cast<TSRecForm *>(windows[2]->widget());
+    form->ColorMemo1->document()->setModified(false);
+    QPointer<TSQL_Form> gone = form;
+    EXPECT_TRUE(sheet->close());
+    form = nullptr;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return left.isNull(); }, 2000));
+    EXPECT_TRUE(shell.mf->MdiArea->subWindowList().isEmpty());
+}
+
 // The single record editor over the worksheet's rows.
 class WorksheetRecordEditor : public WorksheetGrid {
 protected:
