@@ -55,6 +55,10 @@ struct VarRef {
     int parts = 0;       // name parts it takes
 };
 
+// Placeholders of RETURNING ... INTO targets are named by this character
+// and the target's number.
+constexpr char kReturningMarker = '\x02';
+
 const std::map<std::string, int>& predefinedExceptions() {
     static const std::map<std::string, int> m = {
         {"NO_DATA_FOUND", 1403},       {"TOO_MANY_ROWS", 1422},          {"ZERO_DIVIDE", 1476},
@@ -638,7 +642,11 @@ private:
             }
             case Stmt::Call: callStatement(st, scope, unit); break;
             case Stmt::Nested: block(*st.block, scope, unit); break;
-            case Stmt::Sql: compileSql(*st.sql, scope, unit); break;
+            case Stmt::Sql: {
+                for (auto& t : st.into) target(*t, scope, unit);
+                compileSql(*st.sql, scope, unit, static_cast<int>(st.into.size()));
+                break;
+            }
             case Stmt::SelectInto: {
                 compileSql(*st.sql, scope, unit);
                 for (auto& t : st.into) target(*t, scope, unit);
@@ -784,7 +792,7 @@ private:
         e.callee = nullptr;
         bindArguments(e, b->params(), scope, unit, parts.back());
         for (size_t i = 0; i < e.args.size(); ++i) {
-            if (e.args[i] && e.args[i]->type.base == DataType::Boolean)
+            if (e.args[i] && (e.args[i]->type.base == DataType::Boolean || e.args[i]->type.base == DataType::Record))
                 error(e.pos, "PLS-00306: wrong number or types of arguments in call to '" + parts.back() + "'");
         }
     }
@@ -1128,7 +1136,7 @@ private:
 
     // ---- embedded SQL ----
 
-    void compileSql(SqlStatement& q, Scope* scope, Unit& unit) {
+    void compileSql(SqlStatement& q, Scope* scope, Unit& unit, int returningTargets = 0) {
         (void)unit;
         const std::string& text = prog_.text;
         std::string sqlText =
@@ -1138,6 +1146,15 @@ private:
                 char& c = sqlText[static_cast<size_t>(i - q.text.from)];
                 if (c != '\n') c = ' ';
             }
+        // RETURNING ... INTO targets: placeholders the SQL layer fills.
+        if (q.text.returningFrom >= 0) {
+            size_t a = static_cast<size_t>(q.text.returningFrom - q.text.from);
+            size_t b = static_cast<size_t>(q.text.returningTo - q.text.from);
+            std::string holders;
+            for (int i = 0; i < returningTargets; ++i)
+                holders += (i ? ", " : "") + std::string(":\"") + kReturningMarker + std::to_string(i) + "\"";
+            sqlText = sqlText.substr(0, a) + holders + " " + sqlText.substr(b);
+        }
         q.sql = sqlText;
         // The PL/SQL names the statement mentions: the longest name chains
         // that denote variables in scope.
@@ -1181,11 +1198,16 @@ private:
         q.catalogStamp = stamp.catalog;
         q.rolesStamp = stamp.roles;
         q.binds.clear();
+        q.returning.clear();
         for (const auto& bn : q.compiled->bindNames()) {
             auto e = std::make_unique<Expr>();
             e->kind = Expr::Var;
             e->pos = q.text.from;
-            if (!bn.empty() && bn[0] == sql::kLocalBindMarker) {
+            q.returning.push_back(-1);
+            if (!bn.empty() && bn[0] == kReturningMarker) {
+                e->kind = Expr::Literal;
+                q.returning.back() = std::stoi(bn.substr(1));
+            } else if (!bn.empty() && bn[0] == sql::kLocalBindMarker) {
                 for (size_t k = 0; k < locals.size(); ++k) {
                     if (bn.compare(1, std::string::npos, locals[k]) != 0) continue;
                     e->level = refs[k].level;

@@ -1,6 +1,8 @@
 // The PL/SQL interpreter: frames, statements, expressions, cursors and
 // exceptions. Runtime errors travel as PlError until a handler takes them or
 // they leave the block as ORA- errors with their "ORA-06512: at line n" lines.
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstring>
 
@@ -351,10 +353,29 @@ private:
                 auto& q = *st.sql;
                 std::vector<Value> binds = bindValues(q, f);
                 Statement& stmt = current(q);
-                stmt.execute(binds);
+                if (st.into.empty()) {
+                    stmt.execute(binds);
+                } else {
+                    // RETURNING INTO variables takes one row: a statement that
+                    // changed more is undone and fails with TOO_MANY_ROWS.
+                    s_.beginWrite(false);
+                    sqlite3* db = s_.db();
+                    sqlite3_exec(db, "SAVEPOINT orvix_returning", nullptr, nullptr, nullptr);
+                    try {
+                        stmt.execute(binds);
+                    } catch (...) {
+                        sqlite3_exec(db, "RELEASE orvix_returning", nullptr, nullptr, nullptr);
+                        throw;
+                    }
+                    if (stmt.rowCount() > 1) sqlite3_exec(db, "ROLLBACK TO orvix_returning", nullptr, nullptr, nullptr);
+                    sqlite3_exec(db, "RELEASE orvix_returning", nullptr, nullptr, nullptr);
+                    if (stmt.rowCount() > 1) raiseOra(oraError(1422));
+                }
                 sqlFound_ = stmt.rowCount() > 0;
                 sqlRows_ = static_cast<int64_t>(stmt.rowCount());
                 sqlUsed_ = true;
+                for (size_t k = 0; k < q.returning.size() && k < binds.size(); ++k)
+                    if (q.returning[k] >= 0) store(f, *st.into[static_cast<size_t>(q.returning[k])], binds[k]);
                 return {};
             }
             case Stmt::SelectInto: {
@@ -446,6 +467,10 @@ private:
         std::vector<Value> v;
         v.reserve(q.binds.size());
         for (auto& b : q.binds) {
+            if (b->kind == Expr::Literal) {  // a RETURNING INTO placeholder
+                v.push_back(Value());
+                continue;
+            }
             Value x = slot(f, *b);
             if (b->type.base == DataType::Boolean) x = Value();
             v.push_back(std::move(x));

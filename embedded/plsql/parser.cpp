@@ -371,7 +371,7 @@ private:
         SqlText t;
         t.from = peek().pos;
         int depth = 0;
-        bool seenFrom = false;
+        bool seenFrom = false, seenReturning = false;
         bool isSelect = peek().is("SELECT");
         while (!atEnd()) {
             const Token& tk = peek();
@@ -382,6 +382,15 @@ private:
                 --depth;
             }
             if (depth == 0 && tk.is("FROM")) seenFrom = true;
+            if (depth == 0 && !isSelect && (tk.is("RETURNING") || tk.is("RETURN"))) seenReturning = true;
+            if (depth == 0 && seenReturning && tk.is("INTO") && into) {
+                next();
+                t.returningFrom = peek().pos;
+                do into->push_back(target());
+                while (acceptOp(","));
+                t.returningTo = peek().pos;
+                continue;
+            }
             if (depth == 0 && isSelect && !seenFrom && tk.is("INTO") && into) {
                 int cutFrom = tk.pos;
                 next();
@@ -505,7 +514,7 @@ private:
             t.is("ROLLBACK") || t.is("SAVEPOINT") || t.is("LOCK") || (t.is("SET") && peek(1).is("TRANSACTION"))) {
             s->kind = t.is("SELECT") ? Stmt::SelectInto : Stmt::Sql;
             s->sql = std::make_unique<SqlStatement>();
-            s->sql->text = sqlText(s->kind == Stmt::SelectInto ? &s->into : nullptr);
+            s->sql->text = sqlText(&s->into);
             if (s->kind == Stmt::SelectInto && s->into.empty())
                 throw compileError(text_, t.pos, "PLS-00428: an INTO clause is expected in this SELECT statement",
                                    t.pos, "PL/SQL: SQL Statement ignored");

@@ -120,6 +120,9 @@ struct Param {
 struct SqlText {
     int from = 0, to = 0;
     std::vector<std::pair<int, int>> cut;
+    // DML ... RETURNING ... INTO targets: the range of the targets, which the
+    // SQL layer receives as placeholders.
+    int returningFrom = -1, returningTo = -1;
 };
 
 struct Decl {
@@ -179,8 +182,9 @@ struct Subprogram {
 // An embedded SQL statement, compiled against the names in scope.
 struct SqlStatement {
     SqlText text;
-    std::string sql;           // the SQL as sent to the SQL layer
-    std::vector<ExprP> binds;  // per bind name of the compiled statement: what it reads
+    std::string sql;             // the SQL as sent to the SQL layer
+    std::vector<ExprP> binds;    // per bind name of the compiled statement: what it reads
+    std::vector<int> returning;  // per bind name: the RETURNING INTO target it fills, or -1
     std::shared_ptr<Statement> compiled;
     int64_t catalogStamp = -1, rolesStamp = -1;
     std::vector<std::string> locals;  // the names given to the SQL layer as PL/SQL variables

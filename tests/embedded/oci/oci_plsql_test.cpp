@@ -240,6 +240,16 @@ const BlockCase kSql[] = {
      "  IF SQL%NOTFOUND THEN DBMS_OUTPUT.PUT_LINE('nothing deleted ' || SQL%ROWCOUNT); END IF;\n"
      "END;",
      "5\nX20\nnothing deleted 0"},
+    {"DML RETURNING INTO variables",
+     "DECLARE n emp.ename%TYPE; s NUMBER; r NUMBER;\n"
+     "BEGIN\n"
+     "  UPDATE emp SET sal = sal + 100 WHERE empno = 7839 RETURNING ename, sal INTO n, s;\n"
+     "  DBMS_OUTPUT.PUT_LINE(n || ' ' || s);\n"
+     "  INSERT INTO dept VALUES (50, 'QA', 'X') RETURNING deptno * 2 INTO r;\n"
+     "  DELETE FROM dept WHERE deptno = 50 RETURNING dname INTO n;\n"
+     "  DBMS_OUTPUT.PUT_LINE(r || ' ' || n);\n"
+     "END;",
+     "KING 5100\n100 QA"},
     {"duplicate key caught as DUP_VAL_ON_INDEX",
      "BEGIN INSERT INTO dept VALUES (10, 'X', 'Y');\n"
      "EXCEPTION WHEN DUP_VAL_ON_INDEX THEN DBMS_OUTPUT.PUT_LINE('dup ' || SQLCODE); END;",
@@ -420,6 +430,16 @@ TEST_F(Plsql, ExceptionsScopeTheRollback) {
     c.rollback();
     EXPECT_EQ(c.value("SELECT sal FROM emp WHERE empno = 7839"), "5000");
     EXPECT_EQ(c.value("SELECT loc FROM dept WHERE deptno = 10"), "NEW YORK");
+}
+
+// RETURNING INTO variables takes one row: an UPDATE of several rows fails
+// with TOO_MANY_ROWS and changes nothing, even when the error is handled.
+TEST_F(Plsql, ReturningIntoManyRowsIsUndone) {
+    EXPECT_EQ(runBlock(c,
+                       "DECLARE s NUMBER;\nBEGIN\n  UPDATE emp SET sal = 0 WHERE deptno = 10 RETURNING sal INTO s;\n"
+                       "EXCEPTION WHEN TOO_MANY_ROWS THEN DBMS_OUTPUT.PUT_LINE('too many ' || s);\nEND;"),
+              "too many ");
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp WHERE sal = 0"), "0");
 }
 
 // A block's COMMIT makes its work permanent even when the block fails later.
