@@ -184,8 +184,13 @@ DdlRows DdlExtractor::select(const QString &sql,
         names.append(query.FieldName(i).toUpper());
     while (!query.Eof()) {
         DdlRow row;
-        for (int i = 0; i < names.size(); ++i)
-            row.insert(names.at(i), query.FieldIsNull(i) ? QString() : query.FieldAsString(i));
+        for (int i = 0; i < names.size(); ++i) {
+            // Line breaks come as the client shows them (CR LF); the script
+            // writes its own.
+            QString value = query.FieldIsNull(i) ? QString() : query.FieldAsString(i);
+            value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            row.insert(names.at(i), value);
+        }
         result.push_back(std::move(row));
         query.Next();
     }
@@ -1222,13 +1227,43 @@ void DdlExtractor::writeSource(const QString &owner, const QString &codeName, co
                                    {QStringLiteral("ownid"), owner},
                                    {QStringLiteral("otype"), type}});
     write(QStringLiteral("CREATE OR REPLACE"));
-    for (size_t i = 0; i < source.size(); ++i) {
-        QString line = source[i].value(QStringLiteral("TEXT"));
-        if (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    // With the schema prefix the name is qualified with the owner: on the
+    // keyword's line, or on the next line holding something when the keyword
+    // stands alone. A name the source already qualifies is left as it is.
+    bool qualifyNext = false;
+    const QString ownerDot = quoteIdentifier(owner) + QLatin1Char('.');
+    auto qualified = [&](const QString &rest) {
+        if (rest.startsWith(owner + QLatin1Char('.'), Qt::CaseInsensitive) ||
+            rest.startsWith(ownerDot, Qt::CaseInsensitive))
+            return rest;
+        return ownerDot + rest;
+    };
+    // One row per stored line, its line feed at the end; a row holding
+    // several lines is written as those lines.
+    QStringList lines;
+    for (const DdlRow &row : source) {
+        QString text = row.value(QStringLiteral("TEXT"));
+        if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
+            text.chop(1);
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        lines += text.split(QLatin1Char('\n'));
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
         if (i == 0 && m_options.schemaPrefix && keywordLength > 0) {
             const QString rest = line.trimmed().mid(keywordLength).trimmed();
-            line = keyword + QLatin1Char(' ') + quoteIdentifier(owner) + QLatin1Char('.') + rest;
+            if (rest.isEmpty()) {
+                line = keyword;
+                qualifyNext = true;
+            } else {
+                line = keyword + QLatin1Char(' ') + qualified(rest);
+            }
+        } else if (qualifyNext && !line.trimmed().isEmpty()) {
+            const qsizetype indent =
+                line.size() -
+                QString(line).remove(QRegularExpression(QStringLiteral("^\\s+"))).size();
+            line = line.left(indent) + qualified(line.mid(indent));
+            qualifyNext = false;
         }
         write(line);
     }

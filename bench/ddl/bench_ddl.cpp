@@ -48,14 +48,17 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
     QProcess tool;
-    tool.start(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), QStringLiteral("BENCHDDL")});
+    tool.start(QStringLiteral(ORVIX_DB_TOOL),
+               {QStringLiteral("create"), QStringLiteral("BENCHDDL")});
     tool.waitForFinished(300000);
     ClientEnvironment environment;
-    environment.arguments = QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
+    environment.arguments =
+        QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
     OciClient::instance().setEnvironment(environment);
     try {
         auto system = logOn(QStringLiteral("system"), QStringLiteral("MANAGER"));
-        system->ExecSQL(QStringLiteral("create user bench identified by pw default tablespace users"));
+        system->ExecSQL(
+            QStringLiteral("create user bench identified by pw default tablespace users"));
         system->ExecSQL(QStringLiteral("grant connect, resource to bench"));
         auto bench = logOn(QStringLiteral("bench"), QStringLiteral("pw"));
         std::fprintf(stderr, "creating %d tables...\n", tables);
@@ -68,10 +71,12 @@ int main(int argc, char **argv)
         };
         for (int i = 0; i < tables; ++i) {
             const QString t = QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'));
-            QString sql = QStringLiteral("create table %1 (id number(9) constraint %1_PK primary key, "
-                                         "name varchar2(30) default 'x' not null, amount number(10,2) "
-                                         "constraint %1_CK check (amount >= 0), parent number(9), created date")
-                              .arg(t);
+            QString sql =
+                QStringLiteral(
+                    "create table %1 (id number(9) constraint %1_PK primary key, "
+                    "name varchar2(30) default 'x' not null, amount number(10,2) "
+                    "constraint %1_CK check (amount >= 0), parent number(9), created date")
+                    .arg(t);
             if (i > 0)
                 sql += QStringLiteral(", constraint %1_FK foreign key (parent) references T%2 (id)")
                            .arg(t)
@@ -90,7 +95,8 @@ int main(int argc, char **argv)
         options.selectAll = true;
         std::vector<Statement> statements;
         ddl::DdlRun run(bench.get(), ddl::detectViewPrefix(bench.get()), options);
-        run.extractor().onSelect = [&](const QString &sql, const std::vector<std::pair<QString, QVariant>> &binds) {
+        run.extractor().onSelect = [&](const QString &sql,
+                                       const std::vector<std::pair<QString, QVariant>> &binds) {
             statements.push_back({sql, binds});
         };
         QElapsedTimer timer;
@@ -127,9 +133,14 @@ int main(int argc, char **argv)
             }
         }
         const qint64 queriesMs = timer.elapsed();
-        std::printf("tables %d, script lines %lld, dictionary statements %zu (%lld rows)\n", tables,
-                    static_cast<long long>(run.lines().size()), statements.size(), rows);
-        std::printf("extract %lld ms, the statements alone %lld ms, ratio %.2f (goal <= 3)\n", extractMs, queriesMs,
+        std::printf("tables %d, script lines %lld, dictionary statements %zu (%lld rows)\n",
+                    tables,
+                    static_cast<long long>(run.lines().size()),
+                    statements.size(),
+                    rows);
+        std::printf("extract %lld ms, the statements alone %lld ms, ratio %.2f (goal <= 3)\n",
+                    extractMs,
+                    queriesMs,
                     queriesMs > 0 ? double(extractMs) / double(queriesMs) : 0.0);
     } catch (const EAccessError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.Message()));
