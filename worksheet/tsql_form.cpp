@@ -331,10 +331,13 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
             BitBtn4Click();
     });
     createPlanAndStatisticsPages();
+    createMultiDatabasePage();
 }
 
 TSQL_Form::~TSQL_Form()
 {
+    // The statements leave the window's own session before it goes.
+    releaseMultiSession();
     // The model goes before the dataset it reads.
     DBGrid1->setModel(nullptr);
     delete DataSource1;

@@ -9,6 +9,7 @@
 
 #include "shell/preferences.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,8 @@ class QHBoxLayout;
 class QModelIndex;
 class QComboBox;
 class QLabel;
+class QListWidget;
+class TRadioGroup;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -59,6 +62,20 @@ public:
     static constexpr int StatisticCount = 10;
     QLabel *Stat[StatisticCount]; // "Total From Last SQL"
     QLabel *Statt[StatisticCount]; // "Total for this Session"
+    QWidget *TabSheet7; // "Run in Multiple Databases"
+    QListWidget *ListBox1; // the known connect strings
+    QListWidget *ListBox2; // the chosen ones
+    QListWidget *ResultBox;
+    TRadioGroup *RadioGroup1; // how the other databases are logged on to
+    QPushButton *BitBtn31; // Run Single SQL in Selected Databases Without Stopping in Between
+    QPushButton *BitBtn32; // Run SQL in 1 Database, then Stop
+    // This window's place in the one-database-at-a-time run (the count of
+    // databases run so far).
+    int MultiPosition = 0;
+    int MultiResultPauseMs = 2000; // how long the rows of each database stay in sight
+    // The logon dialog for another database; true when the session is connected.
+    std::function<bool(TOracleSession &session)> MultiLogon;
+    void FillDatabaseList(const QStringList &names);
     QTableView *DBGrid1;
     TDataSetModel *DataSource1;
     QLabel *StatusPanel[4];
@@ -211,6 +228,8 @@ public slots:
     void SpeedButton29Click();
     void SpeedButton18Click();
     void BitBtn12Click();
+    void BitBtn31Click();
+    void BitBtn32Click();
 
 signals:
     // "View Single Record" opened an editor on this window's rows.
@@ -249,12 +268,19 @@ private:
     void createPlanAndStatisticsPages();
     void updateStatisticsPage();
     void statisticsAfterRun();
+    void createMultiDatabasePage();
+    void bindStatements(TOracleSession *session);
+    void releaseMultiSession();
+    bool connectMulti(const QString &name);
+    bool runInMultiSession(const QString &name, bool interactive);
 
     TSqlRunner m_runner;
     std::unique_ptr<TOracleQuery> m_variableQuery;
     TBackgroundCall m_background;
     std::unique_ptr<TOracleQuery> m_statisticsQuery;
     qlonglong m_sessionStatistics[StatisticCount] = {};
+    QPointer<TOracleSession> m_mainSession;
+    std::unique_ptr<TOracleSession> m_multiSession;
     TQueryHistory m_history;
     QString m_fileName;
     QStringList m_lastQuery; // the whole-editor run whose rows are open

@@ -11,6 +11,7 @@
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
+#include "shell/radiogroup.h"
 #include "shell/tmf.h"
 #include "shell/tprfs.h"
 #include "tsqleditform.h"
@@ -19,7 +20,9 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -375,6 +378,163 @@ TEST(WorksheetDescribe, DescribeOpensTheMainWindowsDescribeWindow)
               (QStringList{QStringLiteral("SCOTT.EMP S TABLE"),
                            QStringLiteral("SCOTT.DEPT S TABLE"),
                            QStringLiteral("SYS.DUAL S TABLE")}));
+}
+
+} // namespace
+
+namespace {
+
+// A second embedded instance beside the tests' own, made once.
+QString secondDatabase()
+{
+    static const QString alias = [] {
+        TestInstance::ensure();
+        QProcess tool;
+        tool.start(QStringLiteral(ORVIX_DB_TOOL),
+                   {QStringLiteral("create"), QStringLiteral("WSOTHER")});
+        tool.waitForFinished(120000);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return QStringLiteral("WSOTHER");
+    }();
+    return alias;
+}
+
+class WorksheetMultiDb : public WorksheetTools {
+protected:
+    void SetUp() override
+    {
+        WorksheetTools::SetUp();
+        // The same table in both databases, each row saying where it is.
+        other = logOnTo(secondDatabase());
+        for (TOracleSession *s : {session.get(), other.get()}) {
+            try {
+                s->ExecSQL(QStringLiteral("drop table ws_multi"));
+            } catch (const EAccessError &) {
+            }
+            s->ExecSQL(QStringLiteral("create table ws_multi (n number)"));
+        }
+        form->MultiResultPauseMs = 0;
+        form->FillDatabaseList(
+            {TestInstance::alias(), secondDatabase(), QStringLiteral("NOWHERE")});
+        form->MultiLogon = [this](TOracleSession &) {
+            ++logonDialogs;
+            return false;
+        };
+        form->ColorMemo1->setPlainText(QStringLiteral("insert into ws_multi values (1)"));
+    }
+
+    static std::unique_ptr<TOracleSession> logOnTo(const QString &alias)
+    {
+        auto s = std::make_unique<TOracleSession>();
+        s->LogonUsername = QStringLiteral("scott");
+        s->LogonPassword = QStringLiteral("TIGER");
+        s->LogonDatabase = alias;
+        s->LogOn();
+        return s;
+    }
+
+    static int rows(TOracleSession &s)
+    {
+        TOracleQuery q;
+        q.setSession(&s);
+        q.SQL << QStringLiteral("select count(*) from ws_multi");
+        q.Execute();
+        return q.FieldAsInteger(0);
+    }
+
+    void choose(const QStringList &names)
+    {
+        for (int i = 0; i < form->ListBox1->count(); ++i)
+            form->ListBox1->item(i)->setSelected(names.contains(form->ListBox1->item(i)->text()));
+        form->TabSheet7->findChild<QPushButton *>(QStringLiteral("BitBtn27"))->click();
+    }
+
+    QStringList results() const
+    {
+        QStringList list;
+        for (int i = 0; i < form->ResultBox->count(); ++i)
+            list << form->ResultBox->item(i)->text();
+        return list;
+    }
+
+    std::unique_ptr<TOracleSession> other;
+    int logonDialogs = 0;
+};
+
+TEST_F(WorksheetMultiDb, RunsInEveryChosenDatabaseWithoutStopping)
+{
+    choose({secondDatabase(), QStringLiteral("NOWHERE"), TestInstance::alias()});
+    ASSERT_EQ(form->ListBox2->count(), 3);
+    form->BitBtn31->click();
+    EXPECT_EQ(results(),
+              (QStringList{QStringLiteral("Connected to ") + TestInstance::alias(),
+                           QStringLiteral("SQL ran successfully at ") + TestInstance::alias(),
+                           QString(),
+                           QStringLiteral("Connected to WSOTHER"),
+                           QStringLiteral("SQL ran successfully at WSOTHER"),
+                           QString(),
+                           QStringLiteral("Could Not Connect to NOWHERE"),
+                           QString()}));
+    EXPECT_EQ(logonDialogs, 0) << "\"Always User Current\" never prompts";
+    // Committed in each database; the window is back on its own session.
+    EXPECT_EQ(rows(*other), 1);
+    EXPECT_EQ(rows(*session), 1);
+    EXPECT_EQ(form->Runner().Statement().Session(), session.get());
+    EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet7);
+
+    // A failure is reported per database; "Try Current, then Prompt" prompts.
+    other->ExecSQL(QStringLiteral("drop table ws_multi"));
+    form->ResultBox->clear();
+    form->RadioGroup1->setItemIndex(1);
+    form->BitBtn31->click();
+    const QStringList r = results();
+    EXPECT_TRUE(r.contains(QStringLiteral("SQL Error at WSOTHER")));
+    EXPECT_TRUE(r.contains(QStringLiteral("SQL ran successfully at ") + TestInstance::alias()));
+    EXPECT_EQ(logonDialogs, 1);
+    EXPECT_TRUE(messages.isEmpty())
+        << "no box stops the run: " << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WorksheetMultiDb, OneDatabaseAtATimeKeepsItsPlaceInEachWindow)
+{
+    choose({secondDatabase()});
+    choose({TestInstance::alias()});
+    form->BitBtn32->click();
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("To go to the next DB, return to the \"Run in Multiple "
+                                         "Databases\" tab and click this button again.")});
+    EXPECT_EQ(rows(*session), 0);
+    // Still on the other database: its rows can be looked at there.
+    form->ColorMemo1->setPlainText(QStringLiteral("select n from ws_multi"));
+    form->BitBtn1->click();
+    EXPECT_EQ(form->DataSource1->rowCount(), 1);
+    EXPECT_EQ(rows(*other), 1);
+
+    // A new worksheet has a place of its own and leaves this one's alone.
+    TSQL_Form second(session.get());
+    EXPECT_EQ(second.MultiPosition, 0);
+    EXPECT_EQ(form->MultiPosition, 1);
+
+    messages.clear();
+    questions.clear();
+    form->ColorMemo1->setPlainText(QStringLiteral("insert into ws_multi values (2)"));
+    form->BitBtn32->click();
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral(
+                  "This is the last selected database.  Click the button on the \"Run in "
+                  "Multiple DBs\" tab one more time when you are finished, and the initial "
+                  "database connection will be restored.")});
+    EXPECT_EQ(rows(*session), 1);
+    messages.clear();
+    form->BitBtn32->click();
+    EXPECT_EQ(messages,
+              QStringList{QStringLiteral("SQL has been run in all databases.  This window's "
+                                         "session will now return to ") +
+                          TestInstance::alias()});
+    EXPECT_EQ(form->MultiPosition, 0);
+    EXPECT_EQ(form->Runner().Statement().Session(), session.get());
 }
 
 } // namespace
