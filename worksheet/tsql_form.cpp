@@ -332,6 +332,10 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     });
     createPlanAndStatisticsPages();
     createMultiDatabasePage();
+    applyPreferenceFonts();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        pageShownForSplit(PageControl1->widget(index));
+    });
 }
 
 TSQL_Form::~TSQL_Form()

@@ -21,6 +21,7 @@ class QModelIndex;
 class QComboBox;
 class QLabel;
 class QListWidget;
+class QSpinBox;
 class TRadioGroup;
 class QMenu;
 class QPlainTextEdit;
@@ -102,6 +103,12 @@ public:
     QPushButton *SpeedButton29; // Run Single SQL in a Threaded Window
     QPushButton *SpeedButton18; // Edit Variables
     QPushButton *BitBtn12; // Parse (SELECT Only)
+    QPushButton *BitBtn11; // Go to Line #
+    QPushButton *BitBtn10; // Select ALL
+    QPushButton *BitBtn8; // SQL Window Tips
+    QSpinBox *SpinButton1; // Adjust window split: 1 small pages, 2 half, 3 tall pages
+    // Sizes the page area for a split position (1 to 3).
+    void SetWindowSplit(int position);
 
     // The user's bind variables, as "Edit Variables" shows them.
     TOracleQuery &VariableQuery() { return *m_variableQuery; }
@@ -229,6 +236,8 @@ public slots:
     void SpeedButton18Click();
     void BitBtn12Click();
     void BitBtn31Click();
+    void BitBtn11Click();
+    void BitBtn8Click();
     void BitBtn32Click();
 
 signals:
@@ -237,6 +246,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     QStringList editorLines() const;
@@ -269,6 +279,8 @@ private:
     void updateStatisticsPage();
     void statisticsAfterRun();
     void createMultiDatabasePage();
+    void applyPreferenceFonts();
+    void pageShownForSplit(QWidget *page);
     void bindStatements(TOracleSession *session);
     void releaseMultiSession();
     bool connectMulti(const QString &name);
@@ -279,6 +291,8 @@ private:
     TBackgroundCall m_background;
     std::unique_ptr<TOracleQuery> m_statisticsQuery;
     qlonglong m_sessionStatistics[StatisticCount] = {};
+    bool m_forcedSplit = false; // a page that takes the whole window is shown
+    int m_splitPosition = 2;
     QPointer<TOracleSession> m_mainSession;
     std::unique_ptr<TOracleSession> m_multiSession;
     TQueryHistory m_history;

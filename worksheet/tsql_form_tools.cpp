@@ -5,7 +5,10 @@
 #include "worksheet/describecommand.h"
 
 #include "editor/colormemo.h"
+#include "shell/helptexts.h"
+#include "shell/tmemo_form.h"
 #include "shell/tmf.h"
+#include "shell/tprfs.h"
 #include "tsqleditform.h"
 #include "tvariablesform.h"
 
@@ -18,8 +21,15 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
 
 #include <utility>
 
@@ -45,6 +55,22 @@ void TSQL_Form::createStatementTools(QLayout *buttons)
     connect(SpeedButton29, &QPushButton::clicked, this, &TSQL_Form::SpeedButton29Click);
     connect(SpeedButton18, &QPushButton::clicked, this, &TSQL_Form::SpeedButton18Click);
     connect(BitBtn12, &QPushButton::clicked, this, &TSQL_Form::BitBtn12Click);
+    BitBtn11 = make("BitBtn11", QStringLiteral("Line #"), QStringLiteral("Go to Line #"));
+    BitBtn10 = make("BitBtn10", QStringLiteral("All"), QStringLiteral("Select ALL"));
+    BitBtn8 = make("BitBtn8", QStringLiteral("Tips"), QStringLiteral("SQL Window Tips"));
+    SpinButton1 = new QSpinBox(this);
+    SpinButton1->setObjectName(QStringLiteral("SpinButton1"));
+    SpinButton1->setToolTip(QStringLiteral("Adjust window split"));
+    SpinButton1->setRange(1, 3);
+    SpinButton1->setValue(2);
+    buttons->addWidget(SpinButton1);
+    connect(BitBtn11, &QPushButton::clicked, this, &TSQL_Form::BitBtn11Click);
+    connect(BitBtn10, &QPushButton::clicked, this, &TSQL_Form::BitBtn10Click);
+    connect(BitBtn8, &QPushButton::clicked, this, &TSQL_Form::BitBtn8Click);
+    connect(SpinButton1, &QSpinBox::valueChanged, this, [this](int position) {
+        if (!m_forcedSplit)
+            SetWindowSplit(position);
+    });
     ExecSQLEditor = [](TSQLEditForm &form) { return form.exec(); };
     EditVariables = [](TVariablesForm &form) { return form.exec(); };
 }
@@ -237,6 +263,96 @@ bool TSQL_Form::describeObject(const QStringList &lines, const DescribeTarget &t
                                              : QStringLiteral("ERROR :") + failure);
     Memo1->appendPlainText(QString());
     return failure.isEmpty();
+}
+
+void TSQL_Form::BitBtn11Click()
+{
+    const int count = ColorMemo1->document()->blockCount();
+    const QString typed = AskText(QStringLiteral("Enter Line Number"),
+                                  QStringLiteral("1 - ") + QString::number(count),
+                                  QStringLiteral("0"));
+    bool ok = false;
+    const int line = typed.trimmed().toInt(&ok);
+    if (!ok || line < 1)
+        return;
+    // From the top, so that the line shows at the top of the editor where it can.
+    ColorMemo1->verticalScrollBar()->setValue(0);
+    ColorMemo1->horizontalScrollBar()->setValue(0);
+    QTextCursor caret(ColorMemo1->document()->findBlockByNumber(std::min(line, count) - 1));
+    ColorMemo1->setTextCursor(caret);
+    ColorMemo1->verticalScrollBar()->setValue(std::min(line, count) - 1);
+    ColorMemo1->setFocus();
+}
+
+void TSQL_Form::BitBtn8Click()
+{
+    TMF *mf = TMF::instance();
+    if (!mf) {
+        ShowMessage(helptexts::tips());
+        return;
+    }
+    TMemo_form *memo = mf->OpenNotes(QStringLiteral("SQL Window Help"), helptexts::tips());
+    memo->Memo1->moveCursor(QTextCursor::Start);
+    memo->Memo1->horizontalScrollBar()->setValue(0);
+    if (mf->width() > 699)
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(memo->parentWidget()))
+            sub->resize(670, sub->height());
+}
+
+void TSQL_Form::SetWindowSplit(int position)
+{
+    auto *split = qobject_cast<QSplitter *>(PageControl1->parentWidget());
+    if (!split)
+        return;
+    position = std::clamp(position, 1, 3);
+    const int height = split->height();
+    int pages = position == 1 ? 100 : position == 2 ? (height + 1) / 2 : height - 75;
+    if (m_forcedSplit)
+        pages = height - 30;
+    pages = std::clamp(pages, 0, height);
+    split->setSizes({pages, std::max(0, height - pages)});
+    m_splitPosition = position;
+}
+
+void TSQL_Form::applyPreferenceFonts()
+{
+    TMF *mf = TMF::instance();
+    if (!mf || !mf->Prfs())
+        return;
+    const PreferenceValues values = mf->Prfs()->values();
+    const QString name = values.text(QStringLiteral("Font Name"));
+    const int size = values.number(QStringLiteral("Font Size"));
+    // The stock editor font is left to the editor's own choice.
+    if (!name.isEmpty() && !(name == QLatin1String("Courier") && size == 10))
+        for (QWidget *editor : {static_cast<QWidget *>(ColorMemo1),
+                                static_cast<QWidget *>(ColorMemo2),
+                                static_cast<QWidget *>(Memo1)})
+            mf->SetEditorFont(editor, name, size);
+    mf->ApplyGridFont(DBGrid1);
+}
+
+void TSQL_Form::pageShownForSplit(QWidget *page)
+{
+    // The history and the multiple-database pages take the whole window.
+    const bool tall = page == TabSheet5 || page == TabSheet7;
+    if (tall == m_forcedSplit)
+        return;
+    m_forcedSplit = tall;
+    const QSignalBlocker quiet(SpinButton1);
+    if (tall) {
+        SpinButton1->setValue(3);
+        SetWindowSplit(3);
+    } else {
+        SpinButton1->setValue(2);
+        SetWindowSplit(2);
+    }
+}
+
+void TSQL_Form::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    if (m_splitPosition == 3)
+        SetWindowSplit(3);
 }
 
 } // namespace orvix

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -535,6 +536,55 @@ TEST_F(WorksheetMultiDb, OneDatabaseAtATimeKeepsItsPlaceInEachWindow)
                           TestInstance::alias()});
     EXPECT_EQ(form->MultiPosition, 0);
     EXPECT_EQ(form->Runner().Statement().Session(), session.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorksheetTools, GoToLineAndTheWindowSplit)
+{
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("-- line %1").arg(i);
+    form->ColorMemo1->setPlainText(lines.join(QLatin1Char('\n')));
+    QString prompt;
+    QString answer = QStringLiteral("150");
+    form->AskText = [&](const QString &title, const QString &text, const QString &value) {
+        prompt = title + QLatin1Char('|') + text + QLatin1Char('|') + value;
+        return answer;
+    };
+    form->BitBtn11->click();
+    EXPECT_EQ(prompt, QStringLiteral("Enter Line Number|1 - 200|0"));
+    EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 149);
+    EXPECT_EQ(form->StatusPanel[3]->text(), QStringLiteral("Line : 150, Col : 1"));
+    // Past the end goes to the last line; nonsense and cancel change nothing.
+    answer = QStringLiteral("999");
+    form->BitBtn11->click();
+    EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 199);
+    for (const char *typed : {"", "x", "0"}) {
+        answer = QString::fromLatin1(typed);
+        form->BitBtn11->click();
+        EXPECT_EQ(form->ColorMemo1->textCursor().blockNumber(), 199);
+    }
+
+    form->resize(600, 700);
+    QCoreApplication::processEvents();
+    form->SpinButton1->setValue(1);
+    EXPECT_NEAR(form->PageControl1->height(), 100, 2);
+    form->SpinButton1->setValue(3);
+    const int tall = form->PageControl1->height();
+    EXPECT_GT(tall, 400);
+    form->SpinButton1->setValue(2);
+    EXPECT_LT(form->PageControl1->height(), tall);
+    EXPECT_GT(form->PageControl1->height(), 200);
+    // The history page takes the window; leaving it gives the grid room again.
+    form->PageControl1->setCurrentWidget(form->TabSheet5);
+    EXPECT_EQ(form->SpinButton1->value(), 3);
+    EXPECT_GE(form->PageControl1->height(), tall);
+    form->PageControl1->setCurrentWidget(form->TabSheet1);
+    EXPECT_EQ(form->SpinButton1->value(), 2);
+    EXPECT_LT(form->PageControl1->height(), tall);
 }
 
 } // namespace
