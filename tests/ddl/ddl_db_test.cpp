@@ -428,6 +428,40 @@ TEST_F(DdlDb, WithoutSchemaPrefixNamesAreBareButOtherSchemasStayNamed)
     EXPECT_EQ(lines.last(), QStringLiteral("/"));
 }
 
+TEST_F(DdlDb, HeaderSaysWhereAndWhenAndPublicSynonymsFollowTheirObject)
+{
+    ASSERT_EQ(
+        TestInstance::asSystem({QStringLiteral("create public synonym child_pub for ddlsrc.child")})
+            .toStdString(),
+        "");
+    auto session = TestInstance::logOn(QStringLiteral("ddlsrc"), QStringLiteral("pw"));
+    DdlOptions o;
+    o.publicSynonyms = true;
+    DdlRun r(session.get(), orvix::ddl::detectViewPrefix(session.get()), o);
+    r.extractor().clock = [] { return QDateTime(QDate(2026, 3, 4), QTime(7, 5, 9)); };
+    ASSERT_TRUE(r.runObjects(
+        QStringLiteral("DDLSRC"), QStringLiteral("Sequence"), {QStringLiteral("SEQ1")}))
+        << r.errorText().toStdString();
+    ASSERT_TRUE(
+        r.runObjects(QStringLiteral("DDLSRC"), QStringLiteral("Table"), {QStringLiteral("CHILD")}))
+        << r.errorText().toStdString();
+    const QStringList &lines = r.lines();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), QStringLiteral("-- Begin DDL Extract of Sequence DDLSRC.SEQ1"));
+    EXPECT_EQ(lines.at(1),
+              QStringLiteral("-- Extracted from ") + TestInstance::alias() +
+                  QStringLiteral(" by DDLSRC"));
+    EXPECT_EQ(lines.at(2), QStringLiteral("-- Extracted at 07:05:09, 03/04/2026"));
+    const qsizetype synonym =
+        lines.indexOf(QStringLiteral("-- Begin Extract of Public Synonym for CHILD"));
+    ASSERT_GT(synonym, lines.indexOf(QStringLiteral("-- End DDL Extract of Table DDLSRC.CHILD")));
+    EXPECT_EQ(lines.mid(synonym + 1, 3),
+              (QStringList{QStringLiteral("CREATE PUBLIC SYNONYM CHILD_PUB FOR DDLSRC.CHILD"),
+                           QStringLiteral("/"),
+                           QStringLiteral("-- End Extract of Public Synonym for CHILD")}));
+    EXPECT_FALSE(lines.contains(QStringLiteral("-- Begin Extract of Public Synonym for SEQ1")));
+}
+
 TEST_F(DdlDb, AllModeWritesWhatIndividualModeWrites)
 {
     auto session = TestInstance::logOn(QStringLiteral("ddlsrc"), QStringLiteral("pw"));
