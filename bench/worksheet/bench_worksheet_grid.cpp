@@ -8,7 +8,9 @@
 //    re-sorted text and reading its first 500 rows;
 //  - scrolling: the longest and the mean time one scroll step (the thumb
 //    dragged to the bottom, which reads the next batch, or Page Down) keeps
-//    the window's event loop from other events.
+//    the window's event loop from other events;
+//  - a column copied whole to the clipboard (every row read, the grid
+//    detached meanwhile) against TOracleQuery reading every row.
 //
 // Usage: bench_worksheet_grid [rows]   (default 1000000)
 #include "worksheet/tsql_form.h"
@@ -230,6 +232,25 @@ int main(int argc, char **argv)
                     longest * 1e3,
                     total / steps * 1e3,
                     steps);
+
+        // A walk over every row with the grid detached: the column copied to
+        // the clipboard, against TOracleQuery reading the same rows.
+        form.ShowMessage = [](const QString &) {};
+        form.ColorMemo1->setPlainText(select);
+        form.BitBtn1Click();
+        paint(form);
+        const double readAll = best(1, [&] { readQuery(session, select, INT_MAX); });
+        const double copied = best(1, [&] {
+            form.BitBtn1Click();
+            form.DBGrid1TitleClick(2);
+            form.PopupMenu1->hide();
+            form.CopyColumntoClipboard1Click();
+        });
+        std::printf("TOracleQuery reading every row:      %.2f s\n", readAll);
+        std::printf("column copied to the clipboard:      %.2f s (%d rows)\n",
+                    copied,
+                    form.DataSource1->rowCount());
+        std::printf("ratio copy / read:                   %.2f\n", copied / readAll);
     } catch (const EAccessError &error) {
         std::fprintf(stderr, "%s\n", error.Message().toUtf8().constData());
         return 1;
