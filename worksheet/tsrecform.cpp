@@ -131,17 +131,7 @@ TSRecForm::TSRecForm(TOracleDataSet *dataset, TDataSetModel *source, QTableView 
                            this,
                            &TSRecForm::showRecord);
     // The worksheet going away takes its rows along: the editor closes.
-    connect(m_source, &QObject::destroyed, this, [this] {
-        disconnect(m_followGrid);
-        m_source = nullptr;
-        m_dataset = nullptr;
-        m_grid = nullptr;
-        // In the main window its frame goes too.
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(m_source, &QObject::destroyed, this, &TSRecForm::unbind);
     connect(m_source, &QAbstractItemModel::dataChanged, this, &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::modelReset, this, &TSRecForm::showRecord);
     connect(m_source, &QAbstractItemModel::rowsInserted, this, &TSRecForm::showLabel2);
@@ -211,6 +201,40 @@ void TSRecForm::buildFields(const QSize &page)
     ScrollBar2->setMaximum(page.height());
 }
 
+void TSRecForm::unbind()
+{
+    disconnect(m_followGrid);
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = nullptr;
+    m_dataset = nullptr;
+    m_grid = nullptr;
+    // In the main window its frame goes too.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+bool TSRecForm::sameFields() const
+{
+    if (m_dataset->FieldCount() != Labels.size())
+        return false;
+    for (int c = 0; c < Labels.size(); ++c)
+        if (m_dataset->FieldName(c) != Labels[c]->text())
+            return false;
+    return true;
+}
+
+QString TSRecForm::fieldText(int row, int column) const
+{
+    // Text is read with CR LF line breaks and written without CRs: the
+    // boxes hold plain line feeds, so that an untouched memo is no change.
+    QString text = m_source->data(m_source->index(row, column), Qt::EditRole).toString();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
 int TSRecForm::Row() const
 {
     if (!m_source || !m_dataset->Active() || m_source->rowCount() == 0)
@@ -223,12 +247,17 @@ void TSRecForm::showRecord()
 {
     if (m_showing || !m_source)
         return;
+    // Another query's rows have other columns: the boxes would write into
+    // the wrong ones, so the editor closes.
+    if (m_dataset->Active() && !sameFields()) {
+        unbind();
+        return;
+    }
     m_showing = true;
     const int row = Row();
     for (int c = 0; c < Labels.size(); ++c) {
-        const QString text = row < 0 || c >= m_source->columnCount()
-                                 ? QString()
-                                 : m_source->data(m_source->index(row, c), Qt::EditRole).toString();
+        const QString text =
+            row < 0 || c >= m_source->columnCount() ? QString() : fieldText(row, c);
         if (Edits[c] && Edits[c]->text() != text)
             Edits[c]->setText(text);
         if (Memos[c] && Memos[c]->toPlainText() != text)
@@ -259,7 +288,7 @@ bool TSRecForm::commitEdits()
     const QScopedValueRollback<bool> writing(m_showing, true);
     for (int c = 0; c < Labels.size() && c < m_source->columnCount(); ++c) {
         const QModelIndex at = m_source->index(row, c);
-        const QString shown = m_source->data(at, Qt::EditRole).toString();
+        const QString shown = fieldText(row, c);
         const QString typed = Edits[c] ? Edits[c]->text() : Memos[c]->toPlainText();
         if (typed == shown || (Edits[c] ? Edits[c]->isReadOnly() : Memos[c]->isReadOnly()))
             continue;
@@ -335,9 +364,7 @@ void TSRecForm::NavigatorClick(int button)
         showRecord();
         // Boxes typed in but not yet written show the record again.
         for (int c = 0; c < Labels.size(); ++c) {
-            const QString text =
-                row < 0 ? QString()
-                        : m_source->data(m_source->index(row, c), Qt::EditRole).toString();
+            const QString text = row < 0 ? QString() : fieldText(row, c);
             if (Edits[c])
                 Edits[c]->setText(text);
             else

@@ -88,6 +88,10 @@ private:
     void buildFields(const QSize &page);
     void showRecord();
     void showLabel2();
+    QString fieldText(int row, int column) const;
+    bool sameFields() const;
+    // Lets go of the worksheet's rows and closes.
+    void unbind();
     // Writes every edited box into the record; false when that failed.
     bool commitEdits();
     void moveTo(int row);

@@ -496,11 +496,31 @@ TEST_F(WorksheetRecordEditor, PageUpGoesOnAndAnEditIsPosted)
     EXPECT_EQ(scalar(*other, QStringLiteral("select name from ws_grid where id = 7499")).toString(),
               QStringLiteral("ALLEN III"));
 
+    // A memo holding a line break that nobody touched is no change: the row
+    // it shows is left as it was read.
+    other->ExecSQL(
+        QStringLiteral("update ws_grid set note = 'two' || chr(10) || 'lines' where id = 7902"));
+    other->Commit();
+    run(QStringLiteral("select rowid, id, name, hired, note from ws_grid order by id"));
+    TDataSetModel *model = form->DataSource1;
+    form->DBGrid1->setCurrentIndex(model->index(12, 0));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("two\nlines"));
+    QTest::keyClick(edit("NAME"), Qt::Key_PageUp);
+    QTest::keyClick(edit("NAME"), Qt::Key_PageDown);
+    EXPECT_EQ(model->data(model->index(12, 0), TDataSetModel::RecordStateRole).toInt(),
+              int(rsFetched));
+    EXPECT_EQ(note->toPlainText(), QStringLiteral("two\nlines"));
+
     editor->Navigator[TSRecForm::nbLast]->click();
     EXPECT_EQ(editor->Label2->text(), QStringLiteral("Record 14 of 14 selected."));
     editor->Navigator[TSRecForm::nbFirst]->click();
     EXPECT_EQ(edit("NAME")->text(), QStringLiteral("SMITH"));
-    editor->close();
+
+    // Another query's columns are not the editor's: it closes rather than
+    // write its boxes into the wrong columns.
+    QPointer<TSRecForm> open = editor;
+    run(QStringLiteral("select rowid, name, id from ws_grid order by id"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 2000));
 }
 
 TEST_F(WorksheetRecordEditor, LocateScrollAndPrint)
