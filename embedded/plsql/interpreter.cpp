@@ -3,6 +3,9 @@
 // they leave the block as ORA- errors with their "ORA-06512: at line n" lines.
 #include <sqlite3.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -16,9 +19,23 @@ namespace orvixdb::plsql {
 
 namespace {
 
-// Subprogram calls nested deeper than this raise STORAGE_ERROR: the
-// interpreter runs on the client's thread and its stack.
-constexpr int kMaxCallDepth = 200;
+// Subprogram calls nested deeper than this raise STORAGE_ERROR, and so does
+// a call that finds the stack of the client's thread (which the interpreter
+// runs on) nearly used up.
+constexpr int kMaxCallDepth = 1000;
+
+// The lowest frame address a call may start at: a quarter of the thread's
+// stack (at most 512 KiB) is kept free. Null when the stack is unknown.
+const char* stackFloor() {
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return nullptr;
+    void* addr = nullptr;
+    size_t size = 0;
+    int rc = pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    if (rc != 0 || !addr) return nullptr;
+    return static_cast<const char*>(addr) + std::min<size_t>(size / 4, 512 * 1024);
+}
 // Dynamic blocks (EXECUTE IMMEDIATE of a block) nested deeper than this.
 constexpr int kMaxProgramDepth = 16;
 thread_local int g_programDepth = 0;
@@ -76,6 +93,7 @@ class Runner {
 public:
     Runner(SessionContext& s, Program& p) : s_(s), prog_(&p) {
         if (auto* env = dynamic_cast<FunctionEnvironment*>(&s)) dateFormat_ = env->dateFormat();
+        stackFloor_ = stackFloor();
     }
 
     void run(std::vector<Value>& binds) {
@@ -650,7 +668,9 @@ private:
     Value callSubprogram(Expr& e, Frame& f) {
         Subprogram& sp = e.callee->definition ? *e.callee->definition : *e.callee;
         if (!sp.body) raiseOra(oraError(6508));
-        if (depth_ >= kMaxCallDepth) raiseOra(oraError(6500, "call depth"));
+        if (depth_ >= kMaxCallDepth ||
+            (stackFloor_ && static_cast<const char*>(__builtin_frame_address(0)) < stackFloor_))
+            raiseOra(oraError(6500, "call depth"));
         Frame nf;
         nf.level = sp.level;
         // Stored code starts a chain of frames of its own.
@@ -1008,6 +1028,7 @@ private:
     std::string dateFormat_ = kDefaultDateFormat;
     std::vector<PlError*> handling_;
     int depth_ = 0;
+    const char* stackFloor_ = nullptr;
     bool sqlUsed_ = false, sqlFound_ = false;
     int64_t sqlRows_ = 0;
 };

@@ -3,6 +3,8 @@
 // parses them when the compiler hands them over.
 #include "parser.h"
 
+#include <algorithm>
+
 #include "orvixdb/errors.h"
 
 namespace orvixdb::plsql {
@@ -648,7 +650,13 @@ private:
     }
 
     ExprP binary(Expr::Kind k, int pos, std::string op, ExprP a, ExprP b) {
+        // Operator chains (a || b || c ...) nest to the left; a tree deeper
+        // than any real expression is refused before it can exhaust the
+        // stack of the compiler and the interpreter.
+        int treeDepth = std::max(a->treeDepth, b->treeDepth) + 1;
+        if (treeDepth > 1000) throw compileError(text_, pos, "PLS-00123: program too large");
         auto e = make(k, pos, std::move(op));
+        e->treeDepth = treeDepth;
         e->args.push_back(std::move(a));
         e->args.push_back(std::move(b));
         return e;

@@ -94,6 +94,7 @@ struct Expr {
     std::vector<std::string> argNames;  // named notation (same size as args; empty: positional)
     bool hasArgs = false;               // Name followed by a parenthesized list
     bool negated = false;               // NOT LIKE, NOT BETWEEN, NOT IN, IS NOT NULL
+    int treeDepth = 1;                  // operator nesting below and at this node
 
     // Annotations.
     DataType type;

@@ -551,6 +551,10 @@ TEST_F(Plsql, MalformedBlocksFailCleanly) {
     for (int i = 0; i < 5000; ++i) parens += "(";
     r = c.run(parens + "1; BEGIN NULL; END;");
     EXPECT_NE(r.code, 0);
+    std::string chain = "DECLARE s VARCHAR2(10); BEGIN s := 'a'";
+    for (int i = 0; i < 100000; ++i) chain += " || 'a'";
+    r = c.run(chain + "; END;");
+    EXPECT_EQ(r.code, 6550) << r.message.substr(0, 200);
 
     const std::string valid =
         "DECLARE CURSOR c(p NUMBER) IS SELECT ename FROM emp WHERE deptno = p; n VARCHAR2(20); e EXCEPTION;\n"
