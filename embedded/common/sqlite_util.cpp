@@ -19,6 +19,10 @@ OraError oraErrorFromSqlite(int rc, const std::string& message, std::string_view
         if (!text.empty() && text[0] == ' ') text.erase(0, 1);
         return OraError(code, text);
     }
+    // A statement nested deeper than SQLite parses or evaluates (its parser
+    // stack, its expression depth of 1000).
+    if (message.starts_with("parser stack overflow") || message.starts_with("Expression tree is too large"))
+        return oraError(3095, "1000");
     if (context.empty()) return oraError(600, "sqlite", message);
     return oraError(600, "sqlite", message + " [" + std::string(context) + "]");
 }

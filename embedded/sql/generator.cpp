@@ -7,6 +7,7 @@
 #include "builtins.h"
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "parser.h"
 
 namespace orvixdb::sql {
 
@@ -112,6 +113,7 @@ std::string Generator::fit(Expr& e, const cat::ColumnMeta& col) {
 }
 
 std::string Generator::select(Select& s, bool aliasColumns, const FromItem* rowidOf) {
+    checkStack(s.pos);
     std::string out;
     for (size_t i = 0; i < s.blocks.size(); ++i) {
         if (i) {
@@ -454,6 +456,7 @@ std::string Generator::func(Expr& e) {
 }
 
 std::string Generator::expr(Expr& e) {
+    checkStack(e.pos);
     switch (e.kind) {
         case Expr::Null: return "NULL";
         case Expr::Num: return e.op;

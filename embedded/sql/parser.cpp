@@ -2,6 +2,9 @@
 // and data types the other parsers share.
 #include "parser.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <set>
 
 #include "orvixdb/errors.h"
@@ -24,7 +27,36 @@ bool isAggregateName(const std::string& n) {
            n == "STDDEV";
 }
 
+// The lowest frame address recursion over a statement may reach on this
+// thread; null when the thread's stack is unknown.
+const char* stackFloor() {
+    thread_local const char* floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char*>(nullptr);
+        void* addr = nullptr;
+        size_t size = 0;
+        int rc = pthread_attr_getstack(&attr, &addr, &size);
+        pthread_attr_destroy(&attr);
+        if (rc != 0 || !addr) return static_cast<const char*>(nullptr);
+        return static_cast<const char*>(addr) + std::min<size_t>(size / 4, 512 * 1024);
+    }();
+    return floor;
+}
+
 }  // namespace
+
+void failTooDeep(int pos) { throw oraErrorAt(pos, 3095, std::to_string(kMaxNesting)); }
+
+void checkStack(int pos) {
+    const char* floor = stackFloor();
+    if (floor && static_cast<const char*>(__builtin_frame_address(0)) < floor) failTooDeep(pos);
+}
+
+void Parser::Nesting::deeper() {
+    int pos = p_.peek().pos;
+    if (++p_.depth_ > kMaxNesting) failTooDeep(pos);
+    checkStack(pos);
+}
 
 SqlType sqlTypeOf(const TypeSpec& t) {
     switch (t.type) {
@@ -169,11 +201,16 @@ std::string Parser::itemName(size_t first, size_t end) const {
 
 // ---- expressions ----
 
-ExprPtr Parser::expression() { return orExpr(); }
+ExprPtr Parser::expression() {
+    Nesting n(*this);
+    return orExpr();
+}
 
 ExprPtr Parser::orExpr() {
     auto left = andExpr();
+    Nesting n(*this, false);
     while (peek().is("OR")) {
+        n.deeper();
         int pos = next().pos;
         auto e = makeExpr(Expr::Or, pos);
         e->args.push_back(std::move(left));
@@ -185,7 +222,9 @@ ExprPtr Parser::orExpr() {
 
 ExprPtr Parser::andExpr() {
     auto left = notExpr();
+    Nesting n(*this, false);
     while (peek().is("AND")) {
+        n.deeper();
         int pos = next().pos;
         auto e = makeExpr(Expr::And, pos);
         e->args.push_back(std::move(left));
@@ -197,6 +236,7 @@ ExprPtr Parser::andExpr() {
 
 ExprPtr Parser::notExpr() {
     if (peek().is("NOT") && !peek(1).is("EXISTS")) {
+        Nesting n(*this);
         int pos = next().pos;
         auto e = makeExpr(Expr::Not, pos);
         e->args.push_back(notExpr());
@@ -218,7 +258,9 @@ ExprPtr Parser::comparison() {
         return e;
     }
     auto left = additive();
-    for (;;) {
+    Nesting n(*this, false);
+    for (bool chained = false;; chained = true) {
+        if (chained) n.deeper();
         const Token& t = peek();
         int pos = t.pos;
         if (t.kind == Tok::Op && (t.text == "=" || t.text == "<>" || t.text == "<" || t.text == ">" ||
@@ -306,9 +348,11 @@ ExprPtr Parser::comparison() {
 
 ExprPtr Parser::additive() {
     auto left = multiplicative();
+    Nesting n(*this, false);
     for (;;) {
         const Token& t = peek();
         if (t.kind == Tok::Op && (t.text == "+" || t.text == "-" || t.text == "||")) {
+            n.deeper();
             int pos = t.pos;
             std::string op = next().text;
             auto e = makeExpr(op == "||" ? Expr::Concat : Expr::Binary, pos, op);
@@ -323,9 +367,11 @@ ExprPtr Parser::additive() {
 
 ExprPtr Parser::multiplicative() {
     auto left = unary();
+    Nesting n(*this, false);
     for (;;) {
         const Token& t = peek();
         if (t.kind == Tok::Op && (t.text == "*" || t.text == "/")) {
+            n.deeper();
             int pos = t.pos;
             std::string op = next().text;
             auto e = makeExpr(Expr::Binary, pos, op);
@@ -341,6 +387,7 @@ ExprPtr Parser::multiplicative() {
 ExprPtr Parser::unary() {
     const Token& t = peek();
     if (t.isOp("-") || t.isOp("+")) {
+        Nesting n(*this);
         int pos = t.pos;
         std::string op = next().text;
         auto operand = unary();
@@ -355,6 +402,7 @@ ExprPtr Parser::unary() {
         return e;
     }
     if (t.is("PRIOR")) {
+        Nesting n(*this);
         int pos = next().pos;
         auto e = makeExpr(Expr::Prior, pos);
         e->args.push_back(unary());
@@ -606,6 +654,7 @@ std::string Parser::alias() {
 }
 
 std::unique_ptr<Select> Parser::select() {
+    Nesting n(*this);
     auto s = std::make_unique<Select>();
     s->pos = peek().pos;
     s->blocks.push_back(blockOrParen());

@@ -23,6 +23,17 @@ struct TypeSpec {
 };
 SqlType sqlTypeOf(const TypeSpec& t);
 
+// Statements are parsed, resolved and written out by recursion on the
+// client's thread. A statement nested deeper than kMaxNesting levels
+// (parentheses, subqueries, operator chains, CASE, NOT, calls), or whose
+// recursion finds the thread's stack nearly used up, is refused with
+// ORA-03095 rather than let the stack overflow.
+inline constexpr int kMaxNesting = 1000;
+// Throws ORA-03095 at pos when the thread's stack is nearly used up (a
+// quarter of it, at most 512 KiB, is kept free).
+void checkStack(int pos);
+[[noreturn]] void failTooDeep(int pos);
+
 class Parser {
 public:
     Parser(std::string_view text, std::vector<Token> tokens);
@@ -86,9 +97,27 @@ private:
     void returningClause(std::vector<ExprPtr>& exprs, std::vector<std::string>& into);
     std::string itemName(size_t firstToken, size_t endToken) const;
 
+    // Counts one more level of nesting at the next token; restores the
+    // level the parser was at when it leaves the scope.
+    class Nesting {
+    public:
+        explicit Nesting(Parser& p, bool counted = true) : p_(p), saved_(p.depth_) {
+            if (counted) deeper();
+        }
+        ~Nesting() { p_.depth_ = saved_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        void deeper();
+
+    private:
+        Parser& p_;
+        int saved_;
+    };
+
     std::string_view text_;
     std::vector<Token> toks_;
     size_t p_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace orvixdb::sql

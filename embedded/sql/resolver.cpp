@@ -231,6 +231,7 @@ void Resolver::resolveFrom(FromItem& f, QueryBlock&) {
 }
 
 void Resolver::resolveSelect(Select& s, QueryBlock* parent) {
+    checkStack(s.pos);
     for (auto& b : s.blocks) resolveBlock(*b, parent);
     if (s.blocks.size() > 1) {
         size_t n = s.blocks.front()->outTypes.size();
@@ -472,6 +473,7 @@ void Resolver::resolveColumn(Expr& e, QueryBlock& q) {
 }
 
 void Resolver::resolve(Expr& e, QueryBlock& q) {
+    checkStack(e.pos);
     switch (e.kind) {
         case Expr::Null: e.type = SqlType::varchar(0); return;
         case Expr::Num: e.type = SqlType::number(); e.type.nullable = false; return;

@@ -301,6 +301,9 @@ inline constexpr OraMessage kOraMessages[] = {
     {2443, "Cannot drop constraint  - nonexistent constraint"},
     {2449, "unique/primary keys in table referenced by foreign keys"},
     {3001, "unimplemented feature (%s is not supported by the Orvix embedded instance)"},
+    // A statement nested deeper (parentheses, subqueries, operators, views)
+    // than the instance parses and runs on the client's thread.
+    {3095, "expression level is too deep, maximum %s"},
     {3113, "end-of-file on communication channel"},
     {3114, "not connected to ORACLE"},
     {3115, "unsupported network datatype or representation"},
