@@ -463,7 +463,8 @@ std::string Generator::expr(Expr& e) {
         case Expr::Str: return sqlString(e.op);
         case Expr::BindRef: return "?" + std::to_string(e.bindIndex + 1);
         case Expr::Column: return column(e);
-        case Expr::Unary: return "(-" + as(*e.args[0], 'N') + ")";
+        // A space keeps a negative operand from starting a "--" comment.
+        case Expr::Unary: return "(- " + as(*e.args[0], 'N') + ")";
         case Expr::Binary: {
             Expr& l = *e.args[0];
             Expr& r = *e.args[1];
