@@ -46,12 +46,11 @@ TEST_F(OciLimits, DeepNestingIsRefusedAndModestNestingRuns) {
         {"parentheses", "select " + nested("(", ")", 100) + " from dual", 0},
         {"scalar subqueries", "select " + nested("(select ", " from dual)", 5000) + " from dual", kTooDeep},
         {"scalar subqueries", "select " + nested("(select ", " from dual)", 5) + " from dual", 0},
-        {"EXISTS", "select 1 from dual where " + repeat("exists (select 1 from dual where ", 5000) + "1 = 1" +
-                       repeat(")", 5000),
+        {"EXISTS",
+         "select 1 from dual where " + repeat("exists (select 1 from dual where ", 5000) + "1 = 1" + repeat(")", 5000),
          kTooDeep},
-        {"EXISTS", "select 1 from dual where " + repeat("exists (select 1 from dual where ", 5) + "1 = 1" +
-                       repeat(")", 5),
-         0},
+        {"EXISTS",
+         "select 1 from dual where " + repeat("exists (select 1 from dual where ", 5) + "1 = 1" + repeat(")", 5), 0},
         {"CASE", "select " + nested("case when 1 = 1 then ", " end", 50000) + " from dual", kTooDeep},
         {"CASE", "select " + nested("case when 1 = 1 then ", " end", 10) + " from dual", 0},
         {"function calls", "select " + nested("abs(", ")", 100000) + " from dual", kTooDeep},
