@@ -586,6 +586,7 @@ void TSQL_Form::BitBtn4Click()
 {
     m_runner.DataSet().DeleteVariables();
     m_runner.Statement().Clear();
+    m_variableQuery->Clear();
     ColorMemo1->clear();
     if (auto *mf = TMF::instance())
         setWindowTitle(QStringLiteral("Unsaved SQL ") +

@@ -212,6 +212,12 @@ TEST_F(WorksheetTools, VariablesFromTheEditorBindInQueriesBlocksAndDml)
     run(QStringLiteral("select ename from ws_tools where deptno = :dept"));
     EXPECT_EQ(form->DataSource1->rowCount(), 6);
     session->Rollback();
+
+    // Clearing the window forgets them.
+    form->BitBtn4Click();
+    form->ColorMemo1->setPlainText(QStringLiteral("select 1 from dual"));
+    editVariables({});
+    EXPECT_TRUE(seenValues.isEmpty());
 }
 
 TEST_F(WorksheetTools, ParseChecksWithoutRunning)
