@@ -4,49 +4,11 @@
 #include <QEventLoop>
 #include <QThread>
 
+#include <atomic>
+#include <exception>
+#include <thread>
+
 namespace orvix {
-
-TBackgroundCall::~TBackgroundCall()
-{
-    if (!m_thread.joinable())
-        return;
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_wake.notify_all();
-    m_thread.join();
-}
-
-void TBackgroundCall::loop()
-{
-    for (;;) {
-        std::function<void()> work;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_pending || m_quit; });
-            if (!m_pending)
-                return;
-            m_pending = false;
-            work = std::move(m_work);
-        }
-        std::exception_ptr error;
-        try {
-            work();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        {
-            std::lock_guard lock(m_mutex);
-            m_error = error;
-            m_done = true;
-        }
-        // Wakes the waiting event loop.
-        if (QCoreApplication *app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(
-                app, [] {}, Qt::QueuedConnection);
-    }
-}
 
 void TBackgroundCall::run(const std::function<void()> &work)
 {
@@ -55,33 +17,26 @@ void TBackgroundCall::run(const std::function<void()> &work)
         work();
         return;
     }
-    if (!m_thread.joinable())
-        m_thread = std::thread([this] { loop(); });
-    {
-        std::lock_guard lock(m_mutex);
-        m_work = work;
-        m_error = nullptr;
-        m_done = false;
-        m_pending = true;
-    }
-    m_waiting = true;
-    m_wake.notify_all();
-    for (;;) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_done)
-                break;
+    std::atomic<bool> done{false};
+    std::exception_ptr error;
+    // The thread is joined before anything it wrote is read here.
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            error = std::current_exception();
         }
+        done.store(true, std::memory_order_release);
+        // Wakes the waiting event loop.
+        QMetaObject::invokeMethod(
+            app, [] {}, Qt::QueuedConnection);
+    });
+    m_waiting = true;
+    while (!done.load(std::memory_order_acquire))
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::WaitForMoreEvents);
-    }
+    worker.join();
     m_waiting = false;
-    std::exception_ptr error;
-    {
-        std::lock_guard lock(m_mutex);
-        error = m_error;
-        m_error = nullptr;
-    }
     if (error)
         std::rethrow_exception(error);
 }
