@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
                            OCI_NTV_SYNTAX, OCI_DEFAULT);
         OCIBind* b = nullptr;
         if (n)
-            oci.OCIBindByName(st, &b, err, reinterpret_cast<const OraText*>(":N"), -1, n, 4, SQLT_INT, nullptr,
-                              nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
+            oci.OCIBindByName(st, &b, err, reinterpret_cast<const OraText*>(":N"), -1, n, 4, SQLT_INT, nullptr, nullptr,
+                              nullptr, 0, nullptr, OCI_DEFAULT);
         if (out)
             oci.OCIBindByName(st, &b, err, reinterpret_cast<const OraText*>(":R"), -1, out, static_cast<sb4>(outSize),
                               SQLT_STR, nullptr, nullptr, nullptr, 0, nullptr, OCI_DEFAULT);
@@ -151,10 +151,11 @@ int main(int argc, char** argv) {
 
     sqlite3* raw = nullptr;
     sqlite3_open(":memory:", &raw);
-    std::string cte = "WITH RECURSIVE l(i, total) AS (SELECT 0, 0 UNION ALL SELECT i + 1, "
-                      "((total + (i + 1) * 7) % 1000003) + (CASE WHEN length('x' || ((i + 1) % 1000)) > 3 THEN 1 "
-                      "ELSE 0 END) FROM l WHERE i < " +
-                      std::to_string(iterations) + ") SELECT total FROM l WHERE i = " + std::to_string(iterations);
+    std::string cte =
+        "WITH RECURSIVE l(i, total) AS (SELECT 0, 0 UNION ALL SELECT i + 1, "
+        "((total + (i + 1) * 7) % 1000003) + (CASE WHEN length('x' || ((i + 1) % 1000)) > 3 THEN 1 "
+        "ELSE 0 END) FROM l WHERE i < " +
+        std::to_string(iterations) + ") SELECT total FROM l WHERE i = " + std::to_string(iterations);
     t0 = std::chrono::steady_clock::now();
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(raw, cte.c_str(), -1, &st, nullptr);

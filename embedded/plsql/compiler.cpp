@@ -327,7 +327,7 @@ private:
         scope.label = b.label;
         b.slots.assign(b.decls.size(), -1);
         for (size_t i = 0; i < b.decls.size(); ++i) declaration(b.decls[i], b.slots[i], scope, unit);
-        for (auto& st : b.body) statement(*st, &scope, unit);
+        statements(b.body, &scope, unit);
         for (auto& h : b.handlers) {
             for (size_t i = 0; i < h.names.size(); ++i) {
                 const std::string& n = h.names[i];
@@ -342,7 +342,7 @@ private:
                 h.ids.push_back(exceptionId(n, h.namePos[i], &scope));
             }
             ++handlerDepth_;
-            for (auto& st : h.body) statement(*st, &scope, unit);
+            statements(h.body, &scope, unit);
             --handlerDepth_;
         }
     }
@@ -507,6 +507,8 @@ private:
             int savedStmt = stmtPos_;
             auto savedLoops = std::move(loops_);
             loops_.clear();
+            auto savedLabels = std::move(gotoLabels_);
+            gotoLabels_.clear();
             int savedHandler = handlerDepth_;
             handlerDepth_ = 0;
             Unit* savedUnit = currentSub_;
@@ -515,6 +517,7 @@ private:
             currentSub_ = savedUnit;
             handlerDepth_ = savedHandler;
             loops_ = std::move(savedLoops);
+            gotoLabels_ = std::move(savedLabels);
             stmtPos_ = savedStmt;
         }
         sp.frameSize = unit.slots;
@@ -523,8 +526,18 @@ private:
 
     // ---- statements ----
 
+    // A statement list: its labels are GOTO targets for the statements in
+    // it and in the lists nested in it.
     void statements(StmtList& list, Scope* scope, Unit& unit) {
+        std::map<std::string, int> labels;
+        for (auto& st : list) {
+            if (st->label.empty()) continue;
+            st->gotoId = nextGoto_++;
+            labels.emplace(st->label, st->gotoId);
+        }
+        gotoLabels_.push_back(std::move(labels));
         for (auto& st : list) statement(*st, scope, unit);
+        gotoLabels_.pop_back();
     }
 
     void condition(Expr& e, Scope* scope, Unit& unit) {
@@ -540,6 +553,15 @@ private:
         stmtPos_ = st.pos;
         switch (st.kind) {
             case Stmt::Null: break;
+            case Stmt::Goto: {
+                st.loopId = 0;
+                for (auto it = gotoLabels_.rbegin(); it != gotoLabels_.rend() && !st.loopId; ++it)
+                    if (auto l = it->find(st.var); l != it->end()) st.loopId = l->second;
+                if (!st.loopId)
+                    error(st.pos,
+                          "PLS-00375: illegal GOTO statement; this GOTO cannot branch to label '" + st.var + "'");
+                break;
+            }
             case Stmt::Assign: {
                 target(*st.target, scope, unit);
                 expr(*st.value, scope, unit);
@@ -1232,6 +1254,8 @@ private:
     int stmtPos_ = -1;
     std::vector<Loop> loops_;
     int nextLoop_ = 1;
+    std::vector<std::map<std::string, int>> gotoLabels_;
+    int nextGoto_ = 1;
     int handlerDepth_ = 0;
     Unit* currentSub_ = nullptr;
 };

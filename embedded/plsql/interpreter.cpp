@@ -81,7 +81,7 @@ struct Frame {
 };
 
 struct Flow {
-    enum Kind { Next, Exit, Return };
+    enum Kind { Next, Exit, Return, Goto };
     Kind kind = Next;
     int loop = 0;
 };
@@ -247,9 +247,20 @@ private:
     }
 
     Flow runList(StmtList& list, Frame& f) {
-        for (auto& st : list) {
-            Flow fl = exec(*st, f);
-            if (fl.kind != Flow::Next) return fl;
+        size_t i = 0;
+        while (i < list.size()) {
+            Flow fl = exec(*list[i], f);
+            if (fl.kind == Flow::Next) {
+                ++i;
+                continue;
+            }
+            if (fl.kind != Flow::Goto) return fl;
+            // A GOTO to a label of this list goes on from there.
+            size_t target = list.size();
+            for (size_t k = 0; k < list.size(); ++k)
+                if (list[k]->gotoId == fl.loop) target = k;
+            if (target == list.size()) return fl;
+            i = target;
         }
         return {};
     }
@@ -281,13 +292,14 @@ private:
             if (fl.loop == st.loopId) return {};
             return fl;
         }
-        if (fl.kind == Flow::Return) leave = true;
+        if (fl.kind == Flow::Return || fl.kind == Flow::Goto) leave = true;
         return fl;
     }
 
     Flow execInner(Stmt& st, Frame& f) {
         switch (st.kind) {
             case Stmt::Null: return {};
+            case Stmt::Goto: return {Flow::Goto, st.loopId};
             case Stmt::Assign: {
                 if (st.target->type.base == DataType::Record && st.target->field < 0) {
                     const Expr& from = *st.value;

@@ -508,9 +508,11 @@ private:
             semicolon();
             return s;
         }
-        if (t.is("GOTO")) {
-            throw compileError(text_, t.pos, "PLS-00999: implementation restriction (may be temporary) GOTO", t.pos,
-                               "PL/SQL: Statement ignored");
+        if (accept("GOTO")) {
+            s->kind = Stmt::Goto;
+            s->var = name();
+            semicolon();
+            return s;
         }
         if (t.is("SELECT") || t.is("INSERT") || t.is("UPDATE") || t.is("DELETE") || t.is("COMMIT") ||
             t.is("ROLLBACK") || t.is("SAVEPOINT") || t.is("LOCK") || (t.is("SET") && peek(1).is("TRANSACTION"))) {

@@ -194,6 +194,7 @@ struct SqlStatement {
 
 struct Stmt {
     enum Kind {
+        Goto,
         Null,
         Assign,
         If,
@@ -232,7 +233,8 @@ struct Stmt {
     std::unique_ptr<Block> block;       // Nested
     // Annotations.
     int slot = -1;                              // loop variable's slot
-    int loopId = 0;                             // loops: their id; Exit: the id of the loop it leaves
+    int loopId = 0;                             // loops: their id; Exit: the loop it leaves; Goto: its target
+    int gotoId = 0;                             // a labelled statement: its id as a GOTO target
     int64_t exceptionId = 0;                    // Raise
     std::shared_ptr<const RecordType> rowType;  // ForCursor
 };

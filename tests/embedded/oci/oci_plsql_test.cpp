@@ -190,6 +190,18 @@ const BlockCase kControl[] = {
      "  outer;\n"
      "END;",
      "ORA-20001: deep\nORA-06512: at line 4\nORA-06512: at line 6\nORA-06512: at line 8"},
+    {"GOTO forward, backward and out of a loop",
+     "DECLARE i NUMBER := 0;\n"
+     "BEGIN\n"
+     "  <<again>> i := i + 1;\n"
+     "  IF i < 3 THEN GOTO again; END IF;\n"
+     "  GOTO skip;\n"
+     "  DBMS_OUTPUT.PUT_LINE('skipped');\n"
+     "  <<skip>> DBMS_OUTPUT.PUT_LINE('i ' || i);\n"
+     "  LOOP i := i + 1; IF i > 5 THEN GOTO done; END IF; END LOOP;\n"
+     "  <<done>> DBMS_OUTPUT.PUT_LINE('done ' || i);\n"
+     "END;",
+     "i 3\ndone 6"},
     {"RETURN leaves the block", "BEGIN DBMS_OUTPUT.PUT_LINE('a'); RETURN; DBMS_OUTPUT.PUT_LINE('b'); END;", "a"},
     {"records declared and assigned",
      "DECLARE TYPE pt IS RECORD (x NUMBER, y VARCHAR2(5)); p pt; q pt;\n"
@@ -384,6 +396,9 @@ const BlockCase kCompileErrors[] = {
     {"wrong arguments to a local procedure", "DECLARE PROCEDURE p(a NUMBER) IS BEGIN NULL; END; BEGIN p(1, 2); END;",
      "ORA-06550: line 1, column 57:\nPLS-00306: wrong number or types of arguments in call to 'P'\n"
      "ORA-06550: line 1, column 57:\nPL/SQL: Statement ignored"},
+    {"GOTO into an IF", "BEGIN GOTO inside; IF TRUE THEN <<inside>> NULL; END IF; END;",
+     "ORA-06550: line 1, column 7:\nPLS-00375: illegal GOTO statement; this GOTO cannot branch to label 'INSIDE'\n"
+     "ORA-06550: line 1, column 7:\nPL/SQL: Statement ignored"},
     {"SELECT without INTO", "BEGIN SELECT 1 FROM dual; END;",
      "ORA-06550: line 1, column 7:\nPLS-00428: an INTO clause is expected in this SELECT statement\n"
      "ORA-06550: line 1, column 7:\nPL/SQL: SQL Statement ignored"},
@@ -529,6 +544,8 @@ TEST_F(Plsql, MalformedBlocksFailCleanly) {
         "DECLARE r dept%ROWTYPE; BEGIN r.nothing := 1; END;",
         "DECLARE r dept%ROWTYPE; BEGIN r := 1; END;",
         "BEGIN GOTO somewhere; END;",
+        "BEGIN GOTO; END;",
+        "DECLARE PROCEDURE p IS BEGIN GOTO outside; END; BEGIN <<outside>> NULL; END;",
         "BEGIN DECLARE BEGIN NULL; END; END",
         "BEGIN\n  FOR r IN (SELECT * FROM dept LOOP NULL; END LOOP;\nEND;",
         "BEGIN NULL; END; /",
