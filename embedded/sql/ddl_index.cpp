@@ -29,6 +29,26 @@ std::string indexColumns(const cat::TableMeta& t, const std::vector<int>& cols) 
 
 }  // namespace
 
+std::optional<int64_t> uniqueIndexOn(sqlite3* db, int64_t tableObjn, const std::vector<int>& cols) {
+    SqlStmt ind(db, "SELECT \"OBJ#\", \"PROPERTY\" FROM \"IND$\" WHERE \"BO#\" = ?");
+    ind.bind(1, tableObjn);
+    while (ind.step()) {
+        if (!(ind.i64(1) & 1)) continue;
+        std::vector<int> icols;
+        SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"ICOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POS#\"");
+        c.bind(1, ind.i64(0));
+        while (c.step()) icols.push_back(static_cast<int>(c.i64(0)));
+        if (icols == cols) return ind.i64(0);
+    }
+    return std::nullopt;
+}
+
+bool madeForConstraint(sqlite3* db, int64_t indexObjn) {
+    SqlStmt prop(db, "SELECT \"PROPERTY\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
+    prop.bind(1, indexObjn);
+    return prop.step() && (prop.i64(0) & 0x1000);
+}
+
 // Creates the index object and its SQLite index.
 int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId, const std::string& name,
                           const std::vector<int>& cols, bool unique, const PhysicalAttributes& attrs, int pos,
@@ -112,10 +132,17 @@ void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos) {
         base.bind(1, indexObjn);
         if (base.step()) checkTemporaryTableFree(s, base.i64(0), pos);
     }
-    {
-        SqlStmt prop(db, "SELECT \"PROPERTY\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
-        prop.bind(1, indexObjn);
-        if (prop.step() && (prop.i64(0) & 0x1000) && !force) throw oraErrorAt(pos, 2429);
+    if (!force) {
+        if (madeForConstraint(db, indexObjn)) throw oraErrorAt(pos, 2429);
+        // An index created on its own that a key has taken for its own.
+        SqlStmt base(db, "SELECT \"BO#\" FROM \"IND$\" WHERE \"OBJ#\" = ?");
+        base.bind(1, indexObjn);
+        if (base.step()) {
+            for (const auto& c : cat::tableConstraints(db, base.i64(0)))
+                if ((c.type == cat::kConPrimaryKey || c.type == cat::kConUnique) &&
+                    uniqueIndexOn(db, base.i64(0), c.cols) == indexObjn)
+                    throw oraErrorAt(pos, 2429);
+        }
     }
     cat::deleteObjectRows(db, indexObjn);
     execSql(db, "DROP INDEX IF EXISTS " + sqlIdent("I" + std::to_string(indexObjn)));

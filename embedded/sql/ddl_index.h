@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ int64_t createIndexObject(sqlite3* db, const cat::TableMeta& t, int64_t ownerId,
                           const std::string& constraintName = {});
 // Drops an index object (ORA-02429 when it enforces a key and force is false).
 void dropIndex(SessionContext& s, int64_t indexObjn, bool force, int pos);
+// The unique index of the table on exactly these columns, if any.
+std::optional<int64_t> uniqueIndexOn(sqlite3* db, int64_t tableObjn, const std::vector<int>& cols);
+// Whether the index was created for a key (and goes with it).
+bool madeForConstraint(sqlite3* db, int64_t indexObjn);
 
 // After ALTER INDEX: the name and its physical attributes.
 std::unique_ptr<Statement> compileAlterIndex(SessionContext& s, Parser& p, const std::vector<std::string>& binds);

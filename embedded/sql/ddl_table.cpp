@@ -255,6 +255,9 @@ void addConstraint(SessionContext& s, int64_t tableObjn, ConstraintSpec& def) {
             for (const auto& other : cat::tableConstraints(db, t.objn))
                 if ((other.type == cat::kConPrimaryKey || other.type == cat::kConUnique) && other.cols == c.cols)
                     throw oraErrorAt(def.pos, 2261);
+            // A unique index on the key's columns, created before the key,
+            // enforces it and stays when the key is dropped.
+            if (uniqueIndexOn(db, t.objn, c.cols)) break;
             PhysicalAttributes attrs;
             try {
                 createIndexObject(db, t, t.ownerId, c.name, c.cols, true, attrs, def.pos, full);
@@ -675,7 +678,8 @@ void dropConstraint(SessionContext& s, int64_t objn, const cat::ConstraintMeta& 
             rebuildConstraintTriggers(db, fk.tableObjn);
         }
         auto t = reload(db, objn);
-        if (auto idx = cat::findIndex(db, t.ownerId, c.name)) dropIndex(s, idx->objn, true, pos);
+        if (auto idx = cat::findIndex(db, t.ownerId, c.name); idx && madeForConstraint(db, idx->objn))
+            dropIndex(s, idx->objn, true, pos);
     }
     if (c.type == cat::kConNotNull || c.type == cat::kConPrimaryKey)
         for (int ic : c.cols) cat::setColumnNotNull(db, objn, ic, false);
