@@ -396,7 +396,7 @@ private:
                     error(d.pos, "PLS-00109: unknown exception name '" + d.name + "' in PRAGMA EXCEPTION_INIT");
                 int code = d.errorCode;
                 if (code == 100) code = -1403;
-                if (code >= 0 || code < -1000000 || (code > -20000 && code < -20999 && false))
+                if (code >= 0 || code < -1000000)
                     error(d.pos, "PLS-00701: illegal ORACLE error number " + std::to_string(d.errorCode) +
                                      " for PRAGMA EXCEPTION_INIT");
                 it->second.exceptionId = -code;
