@@ -155,26 +155,34 @@ std::unique_ptr<Statement> compileAlterIndex(SessionContext& s, Parser& p, const
     PhysicalAttributes attrs;
     int at = p.peek().pos;
     parsePhysicalAttributes(p, attrs);
+    // The index altered, or ORA-01418; ORA-01031 without the right to alter it.
+    auto findTarget = [&s, parts, pos] {
+        sqlite3* db = s.db();
+        std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
+        auto ownerId = cat::userIdByName(db, owner);
+        auto idx = ownerId ? cat::findIndex(db, *ownerId, parts.back()) : std::nullopt;
+        if (!idx || parts.size() > 2) throw oraErrorAt(pos, 1418);
+        if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
+            throw oraErrorAt(pos, 1031);
+        return *idx;
+    };
     if (attrs.given == 0) {
-        // REBUILD, COALESCE and the like: nothing to do on this storage.
+        // REBUILD, COALESCE and the like: nothing to do on this storage, once
+        // the index is there.
         while (!p.atEnd() && !p.peek().isOp(";")) p.next();
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterIndex, binds, [](std::vector<Value>&) {});
+        return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterIndex, binds,
+                                                 [findTarget](std::vector<Value>&) { findTarget(); });
     }
     // PCTFREE and TABLESPACE take a REBUILD; a built segment keeps its first extent.
     if (attrs.given & (attrs.kPctFree | attrs.kPctUsed | attrs.kTablespace)) throw oraErrorAt(at, 2243);
     if (attrs.given & (attrs.kInitial | attrs.kMinExtents)) throw oraErrorAt(at, 2203);
     p.expectEnd();
     return std::make_unique<ActionStatement>(
-        kStmtAlter, kFnAlterIndex, binds, [&s, parts, pos, attrs](std::vector<Value>&) {
+        kStmtAlter, kFnAlterIndex, binds, [&s, findTarget, attrs](std::vector<Value>&) {
             runDdl(s, [&] {
                 sqlite3* db = s.db();
-                std::string owner = parts.size() > 1 ? parts[0] : s.currentSchema();
-                auto ownerId = cat::userIdByName(db, owner);
-                auto idx = ownerId ? cat::findIndex(db, *ownerId, parts.back()) : std::nullopt;
-                if (!idx || parts.size() > 2) throw oraErrorAt(pos, 1418);
-                if (idx->ownerId != s.userId() && !cat::hasSystemPrivilege(db, s.userId(), "ALTER ANY INDEX"))
-                    throw oraErrorAt(pos, 1031);
+                auto idx = std::optional<cat::ObjectMeta>(findTarget());
                 auto named = [&attrs](unsigned bit, int64_t v) {
                     return attrs.given & bit ? std::optional<int64_t>(v) : std::nullopt;
                 };

@@ -469,6 +469,8 @@ void Resolver::resolveColumn(Expr& e, QueryBlock& q) {
             return;
         }
     }
+    // name.NEXTVAL that names no column: a sequence that does not exist.
+    if (n.size() >= 2 && (n.back() == "NEXTVAL" || n.back() == "CURRVAL")) throw oraErrorAt(e.pos, 2289);
     invalidColumn(e.pos);
 }
 

@@ -132,6 +132,10 @@ TEST_F(OciLimits, EachKindOfMissingObjectHasItsOwnError) {
         int code;
     } cases[] = {
         {"drop sequence no_such_seq", 2289},
+        {"select no_such_seq.nextval from dual", 2289},
+        {"select scott.no_such_seq.currval from dual", 2289},
+        {"alter index no_such_index rebuild", 1418},
+        {"alter index no_such_index initrans 4", 1418},
         {"drop index no_such_index", 1418},
         {"alter table scott.emp drop constraint no_such_cons", 2443},
         {"drop user no_such_user", 1918},
