@@ -150,7 +150,12 @@ bool Parser::isIdentifier(const Token& t) const {
 std::string Parser::identifier(OraCode code) {
     const Token& t = peek();
     if (!isIdentifier(t)) fail(code);
-    if (t.kind == Tok::Ident && t.text.size() > 30) fail(972);
+    return nameText();
+}
+
+std::string Parser::nameText() {
+    const Token& t = peek();
+    if ((t.kind == Tok::Ident || t.kind == Tok::QuotedIdent) && t.text.size() > 30) fail(972);
     return next().text;
 }
 
@@ -494,14 +499,14 @@ ExprPtr Parser::caseExpr() {
 ExprPtr Parser::nameOrCall() {
     int pos = peek().pos;
     std::vector<std::string> names;
-    names.push_back(next().text);
+    names.push_back(nameText());
     bool lastQuoted = toks_[p_ - 1].kind == Tok::QuotedIdent;
     while (peek().isOp(".")) {
         const Token& after = peek(1);
         if (after.kind == Tok::Ident || after.kind == Tok::QuotedIdent) {
             next();
             lastQuoted = peek().kind == Tok::QuotedIdent;
-            names.push_back(next().text);
+            names.push_back(nameText());
         } else if (after.isOp("*")) {
             break;  // t.* handled by the select list
         } else {
@@ -648,8 +653,8 @@ TypeSpec Parser::dataType() {
 std::string Parser::alias() {
     accept("AS");
     const Token& t = peek();
-    if (t.kind == Tok::QuotedIdent) return next().text;
-    if (t.kind == Tok::Ident && !isReserved(t.text)) return next().text;
+    if (t.kind == Tok::QuotedIdent) return nameText();
+    if (t.kind == Tok::Ident && !isReserved(t.text)) return nameText();
     return {};
 }
 

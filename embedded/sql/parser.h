@@ -94,6 +94,8 @@ private:
     std::unique_ptr<QueryBlock> blockOrParen();
     void fromList(QueryBlock& q);
     std::string alias();
+    // The name at the next token; ORA-00972 when longer than 30 bytes.
+    std::string nameText();
     void returningClause(std::vector<ExprPtr>& exprs, std::vector<std::string>& into);
     std::string itemName(size_t firstToken, size_t endToken) const;
 

@@ -112,6 +112,11 @@ TEST_F(OciLimits, HugeLiteralsNamesAndStatementsGiveErrors) {
         int code;
     } cases[] = {
         {"create table " + std::string(31, 't') + " (n number)", 972},
+        {"select " + std::string(100000, 'x') + " from dual", 972},
+        {"select \"" + std::string(100000, 'x') + "\" from dual", 972},
+        {"select 1 " + std::string(31, 'a') + " from dual", 972},
+        {"select dummy \"" + std::string(31, 'a') + "\" from dual", 972},
+        {"select sys." + std::string(31, 'f') + "(1) from dual", 972},
         {"create table t (" + std::string(100000, 'n') + " number)", 972},
     };
     for (const auto& k : cases) EXPECT_EQ(c.run(k.sql).code, k.code) << k.sql.substr(0, 40);
