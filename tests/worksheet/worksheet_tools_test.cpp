@@ -11,7 +11,9 @@
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
+#include "shell/helptexts.h"
 #include "shell/radiogroup.h"
+#include "shell/tmemo_form.h"
 #include "shell/tmf.h"
 #include "shell/tprfs.h"
 #include "tsqleditform.h"
@@ -21,6 +23,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -591,6 +595,33 @@ TEST_F(WorksheetTools, GoToLineAndTheWindowSplit)
     form->PageControl1->setCurrentWidget(form->TabSheet1);
     EXPECT_EQ(form->SpinButton1->value(), 2);
     EXPECT_LT(form->PageControl1->height(), tall);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WorksheetTips, TheTipsOpenInANotesWindow)
+{
+    TestInstance::ensure();
+    shelltest::Shell shell;
+    TOracleSession *main = shell.prfs->OracleSession1;
+    main->LogonUsername = QStringLiteral("scott");
+    main->LogonPassword = QStringLiteral("TIGER");
+    main->LogonDatabase = TestInstance::alias();
+    main->LogOn();
+    shell.mf->resize(900, 700);
+    TSQL_Form *form = orvix::openWorksheet(*shell.mf);
+    const int before = shell.mf->childCount();
+    form->BitBtn8->click();
+    ASSERT_EQ(shell.mf->childCount(), before + 1);
+    QMdiSubWindow *notes = shell.mf->MdiArea->subWindowList().last();
+    EXPECT_EQ(notes->widget()->windowTitle(), QStringLiteral("SQL Window Help"));
+    EXPECT_EQ(notes->width(), 670);
+    auto *memo = qobject_cast<TMemo_form *>(notes->widget());
+    ASSERT_NE(memo, nullptr);
+    EXPECT_EQ(memo->Memo1->toPlainText(), orvix::helptexts::tips());
+    EXPECT_EQ(memo->Memo1->textCursor().position(), 0);
 }
 
 } // namespace
