@@ -69,8 +69,9 @@ QString spreadsheetTempPath(const QString &sheetName)
                                                               QStringLiteral("yyyyMMdd_hhmmss_zzz"))));
 }
 
-SpreadsheetResult writeSpreadsheet(const QString &path, const QString &sheetName, const QStringList &fields,
-                                   const QList<QVariantList> &rows)
+SpreadsheetResult writeSpreadsheet(const QString &path, const QString &sheetName,
+                                   const QStringList &fields, const QList<QVariantList> &rows,
+                                   int firstDataRow)
 {
     SpreadsheetResult result;
     const QByteArray file = QFile::encodeName(path);
@@ -99,7 +100,7 @@ SpreadsheetResult writeSpreadsheet(const QString &path, const QString &sheetName
         check(worksheet_write_string(ws, 0, lxw_col_t(c), fields[c].toUtf8().constData(), bold));
         widths[c] = int(fields[c].size());
     }
-    lxw_row_t r = 1;
+    auto r = lxw_row_t(std::clamp(firstDataRow, 2, 1000) - 1);
     for (const QVariantList &row : rows) {
         for (int c = 0; c < fields.size() && c < row.size(); ++c) {
             const QVariant &v = row[c];

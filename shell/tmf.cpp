@@ -645,10 +645,11 @@ void TMF::ApplyGridFont(QWidget *grid)
         grid->setFont(m_prfs->GridFont);
 }
 
-bool TMF::ExportToSpreadsheet(const QString &sheetName, const QStringList &fields, const QList<QVariantList> &rows)
+bool TMF::ExportToSpreadsheet(const QString &sheetName, const QStringList &fields,
+                              const QList<QVariantList> &rows, int firstDataRow)
 {
     const QString path = spreadsheetTempPath(sheetName);
-    if (!writeSpreadsheet(path, sheetName, fields, rows).ok) {
+    if (!writeSpreadsheet(path, sheetName, fields, rows, firstDataRow).ok) {
         ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
         return false;
     }

@@ -122,7 +122,8 @@ public:
     void ApplyGridFont(QWidget *grid);
     // Writes the rows to a workbook and opens it with the desktop's
     // spreadsheet program.
-    bool ExportToSpreadsheet(const QString &sheetName, const QStringList &fields, const QList<QVariantList> &rows);
+    bool ExportToSpreadsheet(const QString &sheetName, const QStringList &fields,
+                             const QList<QVariantList> &rows, int firstDataRow = 2);
     bool ExportQueryToSpreadsheet(const QString &sheetName, orvix::TOracleQuery &query);
 
     // ---- status bar ----

@@ -1,6 +1,7 @@
 #include "worksheet/tsql_form.h"
 
 #include "worksheet/describecommand.h"
+#include "worksheet/flowlayout.h"
 #include "worksheet/gridexport.h"
 #include "worksheet/sortclause.h"
 
@@ -70,7 +71,9 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(2, 2, 2, 2);
-    auto *buttons = new QHBoxLayout;
+    // The commands wrap onto further rows where the window is too narrow for
+    // one.
+    auto *buttons = new TFlowLayout;
     top->addLayout(buttons);
     BitBtn1 = button(
         this, buttons, "BitBtn1", QStringLiteral("Run"), QStringLiteral("Run Single SQL (F12)"));
@@ -104,12 +107,15 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     CheckBox2 = new QCheckBox(QStringLiteral("Use DBMS_Output"), this);
     CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
     buttons->addWidget(CheckBox2);
-    buttons->addStretch(1);
-    buttons->addWidget(new QLabel(QStringLiteral("Run as :"), this));
-    ComboBox2 = new QComboBox(this);
+    auto *runAs = new QWidget(this);
+    auto *runAsRow = new QHBoxLayout(runAs);
+    runAsRow->setContentsMargins(0, 0, 0, 0);
+    runAsRow->addWidget(new QLabel(QStringLiteral("Run as :"), runAs));
+    ComboBox2 = new QComboBox(runAs);
     ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
     ComboBox2->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    buttons->addWidget(ComboBox2);
+    runAsRow->addWidget(ComboBox2);
+    buttons->addWidget(runAs);
 
     auto *split = new QSplitter(Qt::Vertical, this);
     top->addWidget(split, 1);
@@ -170,7 +176,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     auto *gridPane = new QWidget(split);
     auto *lg = new QVBoxLayout(gridPane);
     lg->setContentsMargins(0, 0, 0, 0);
-    auto *nav = new QHBoxLayout;
+    auto *nav = new TFlowLayout;
     lg->addLayout(nav);
     PostBtn = button(gridPane, nav, "PostBtn", QStringLiteral("Post"), QStringLiteral("Post edit"));
     CancelBtn =
@@ -192,7 +198,6 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
     Timer1->setSingleShot(true);
     Timer1->setInterval(5000);
 
-    nav->addStretch(1);
     DBGrid1 = new QTableView(gridPane);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DataSource1 = new TDataSetModel(&m_runner.DataSet(), this);
@@ -710,12 +715,17 @@ void TSQL_Form::SpeedButton28Click()
     QStringList fields;
     for (const ExportField &f : result.fields)
         fields << f.name;
+    // The names in row 1, row 2 left empty, the records from row 3.
+    constexpr int FirstDataRow = 3;
     if (TMF *mf = TMF::instance()) {
-        mf->ExportToSpreadsheet(QStringLiteral("DataSet from Orvix"), fields, result.rows);
+        mf->ExportToSpreadsheet(
+            QStringLiteral("DataSet from Orvix"), fields, result.rows, FirstDataRow);
         return;
     }
     const QString path = spreadsheetTempPath(QStringLiteral("DataSet from Orvix"));
-    if (!writeSpreadsheet(path, QStringLiteral("DataSet from Orvix"), fields, result.rows).ok)
+    if (!writeSpreadsheet(
+             path, QStringLiteral("DataSet from Orvix"), fields, result.rows, FirstDataRow)
+             .ok)
         ShowMessage(QStringLiteral("There was a problem moving the data to Excel."));
 }
 

@@ -16,7 +16,9 @@
 
 class QAction;
 class QCheckBox;
+class QFont;
 class QHBoxLayout;
+class QLayout;
 class QModelIndex;
 class QComboBox;
 class QLabel;
@@ -179,6 +181,11 @@ public:
     QCheckBox *CheckBox1; // "Ignore NOT NULLs When Editing"
     QPushButton *SpeedButton21; // View Single Record
     QAction *TurnonGridMultiSelect1; // "Allow MultiSelect in Grid"
+    QAction *SQLTextFont1; // "SQL Text Font..."
+    QAction *DataGridFont1; // "Data Grid Font..."
+    // The font dialog: shows font and puts the user's choice in it; false
+    // when cancelled. Tests replace it.
+    std::function<bool(const QString &title, QFont &font)> ChooseFont;
     QLabel *GridNotice; // shown while a walk over all rows has the grid detached
     // Per column (from 0): the width as first laid out, 8 px per character
     // of the name, 12 px per character of the longest text the cursor met.
@@ -230,6 +237,8 @@ public slots:
     void TurnonGridMultiSelect1Click();
     void DBGrid1DblClick(const QModelIndex &index);
     void CheckBox1Click();
+    void SQLTextFont1Click();
+    void DataGridFont1Click();
     void BitBtn7Click();
     void SpeedButton21Click();
     void SpeedButton29Click();
@@ -259,7 +268,7 @@ private:
     void resort(bool add, bool descending);
     void readServerOutput();
     void updateTimerButton();
-    void buildGridControls(QHBoxLayout *navigator);
+    void buildGridControls(QLayout *navigator);
     void SDQuery1BeforeOpen();
     void SDQuery1AfterOpen();
     void SDQuery1AfterScroll(int row);

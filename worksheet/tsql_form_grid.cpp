@@ -7,6 +7,7 @@
 #include "worksheet/gridprint.h"
 #include "worksheet/tsrecform.h"
 
+#include "editor/colormemo.h"
 #include "shell/preferences.h"
 #include "shell/radiogroup.h"
 #include "shell/tmemo_form.h"
@@ -24,6 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,25 +65,29 @@ int definitionChars(const TDataSetField &f)
 
 } // namespace
 
-void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
+void TSQL_Form::buildGridControls(QLayout *navigator)
 {
     SpeedButton21 = new QPushButton(QStringLiteral("Record"), this);
     SpeedButton21->setObjectName(QStringLiteral("SpeedButton21"));
     SpeedButton21->setToolTip(QStringLiteral("View Single Record"));
     SpeedButton21->setEnabled(false);
-    navigator->insertWidget(navigator->count() - 1, SpeedButton21);
+    navigator->addWidget(SpeedButton21);
     CheckBox1 = new QCheckBox(QStringLiteral("Ignore NOT NULLs When Editing"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
     navigator->addWidget(CheckBox1);
-    navigator->addWidget(new QLabel(QStringLiteral("Col Width :"), this));
-    ComboBox3 = new QComboBox(this);
+    auto *colWidth = new QWidget(this);
+    auto *colWidthRow = new QHBoxLayout(colWidth);
+    colWidthRow->setContentsMargins(0, 0, 0, 0);
+    colWidthRow->addWidget(new QLabel(QStringLiteral("Col Width :"), colWidth));
+    ComboBox3 = new QComboBox(colWidth);
     ComboBox3->setObjectName(QStringLiteral("ComboBox3"));
     ComboBox3->addItems({QStringLiteral("Field Def"),
                          QStringLiteral("Data"),
                          QStringLiteral("Field Name"),
                          QStringLiteral("Minimum"),
                          QStringLiteral("Maximum")});
-    navigator->addWidget(ComboBox3);
+    colWidthRow->addWidget(ComboBox3);
+    navigator->addWidget(colWidth);
 
     GridNotice =
         new QLabel(QStringLiteral("Datagrid is temporarily disabled to improve performace.") +
@@ -105,6 +111,20 @@ void TSQL_Form::buildGridControls(QHBoxLayout *navigator)
     TurnonGridMultiSelect1->setCheckable(true);
     connect(
         TurnonGridMultiSelect1, &QAction::triggered, this, &TSQL_Form::TurnonGridMultiSelect1Click);
+    PopupMenu1->addSeparator();
+    SQLTextFont1 = PopupMenu1->addAction(
+        QStringLiteral("SQL Text Font..."), this, &TSQL_Form::SQLTextFont1Click);
+    SQLTextFont1->setObjectName(QStringLiteral("SQLTextFont1"));
+    DataGridFont1 = PopupMenu1->addAction(
+        QStringLiteral("Data Grid Font..."), this, &TSQL_Form::DataGridFont1Click);
+    DataGridFont1->setObjectName(QStringLiteral("DataGridFont1"));
+    ChooseFont = [this](const QString &title, QFont &font) {
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, font, this, title);
+        if (ok)
+            font = chosen;
+        return ok;
+    };
 
     // A double click opens the cell in a notes window: editing starts by
     // typing, F2 or a click on the current cell.
@@ -520,6 +540,22 @@ void TSQL_Form::SpeedButton21Click()
         editor->show();
     }
     emit singleRecordEditorOpened(editor);
+}
+
+void TSQL_Form::SQLTextFont1Click()
+{
+    QFont font = ColorMemo1->font();
+    if (ChooseFont(QStringLiteral("SQL Text Font"), font))
+        ColorMemo1->setFont(font);
+}
+
+void TSQL_Form::DataGridFont1Click()
+{
+    QFont font = DBGrid1->font();
+    if (!ChooseFont(QStringLiteral("Data Grid Font"), font))
+        return;
+    DBGrid1->setFont(font);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 6);
 }
 
 } // namespace orvix

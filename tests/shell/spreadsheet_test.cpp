@@ -64,6 +64,37 @@ TEST(SpreadsheetExport, NoRowsStillWritesTheHeader)
     EXPECT_EQ(wb.text(1, "A"), QStringLiteral("A"));
 }
 
+// The records may start lower down, leaving empty rows under the header;
+// without the option they start right under it.
+TEST(SpreadsheetExport, FirstDataRowLeavesTheRowsAboveItEmpty)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 10; ++i)
+        rows << QVariantList{i, QStringLiteral("row %1").arg(i)};
+    const struct {
+        int firstDataRow;
+        int first;
+    } cases[] = {{2, 2}, {3, 3}, {1, 2}};
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("ten.xlsx"));
+        ASSERT_TRUE(
+            writeSpreadsheet(path, QStringLiteral("S"), {"N", "T"}, rows, c.firstDataRow).ok);
+        const Workbook wb = readWorkbook(path);
+        EXPECT_EQ(wb.rows.size(), 11) << c.firstDataRow;
+        EXPECT_EQ(wb.text(1, "A"), QStringLiteral("N"));
+        EXPECT_TRUE(wb.bold(1, "B"));
+        for (int r = 2; r < c.first; ++r)
+            EXPECT_FALSE(wb.rows.contains(r)) << c.firstDataRow << " row " << r;
+        for (int i = 1; i <= 10; ++i) {
+            EXPECT_EQ(wb.text(c.first + i - 1, "A"), QString::number(i)) << c.firstDataRow;
+            EXPECT_EQ(wb.text(c.first + i - 1, "B"), QStringLiteral("row %1").arg(i))
+                << c.firstDataRow;
+        }
+        EXPECT_EQ(wb.rows.lastKey(), c.first + 9) << c.firstDataRow;
+    }
+}
+
 TEST(SpreadsheetExport, UnwritablePathReportsAFailure)
 {
     const SpreadsheetResult r =

@@ -13,7 +13,9 @@
 #include "orvix/access/oracleerror.h"
 #include "shell/tprfs.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -278,6 +282,111 @@ TEST(WorksheetCommand, TheMainWindowsTextCommandOpensAnUnsavedWorksheet)
     EXPECT_EQ(second->windowTitle(), QStringLiteral("Unsaved SQL 1"));
 }
 
+// Every command of the worksheet stays in sight in a narrow main window:
+// the rows of buttons wrap instead of running past the window's edge.
+TEST(WorksheetCommand, EveryCommandIsInSightInANarrowMainWindow)
+{
+    shelltest::Shell shell;
+    orvix::provideWorksheet(*shell.mf);
+    shell.mf->resize(800, 600);
+    shell.mf->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.mf.get()));
+    shell.mf->action(QStringLiteral("SQLWindow1"))->trigger();
+    QMdiSubWindow *sub = shell.mf->MdiArea->subWindowList().value(0);
+    ASSERT_NE(sub, nullptr);
+    auto *form = qobject_cast<TSQL_Form *>(sub->widget());
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    QWidget *viewport = shell.mf->MdiArea->viewport();
+    const QRect inSight = viewport->rect();
+    ASSERT_TRUE(inSight.contains(QRect(sub->mapTo(viewport, QPoint(0, 0)), sub->size())));
+
+    QStringList checked;
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (!qobject_cast<QAbstractButton *>(w) && !qobject_cast<QComboBox *>(w) &&
+            !qobject_cast<QSpinBox *>(w))
+            continue;
+        // Qt's own parts (a grid's corner button, a tab bar's scroll
+        // buttons) are not commands.
+        if (!w->isVisibleTo(form) || w->objectName().isEmpty() ||
+            w->objectName().startsWith(QLatin1String("qt_")) ||
+            qobject_cast<QTabBar *>(w->parentWidget()))
+            continue;
+        checked << w->objectName();
+        const QRect inForm(w->mapTo(form, QPoint(0, 0)), w->size());
+        const std::string name =
+            w->metaObject()->className() + std::string(" ") + w->objectName().toStdString();
+        EXPECT_TRUE(form->rect().contains(inForm)) << name;
+        EXPECT_TRUE(inSight.contains(QRect(w->mapTo(viewport, QPoint(0, 0)), w->size()))) << name;
+        // Not squeezed below what its caption needs either.
+        EXPECT_GE(w->width(), w->sizeHint().width()) << name;
+    }
+    for (const char *name : {"BitBtn1",
+                             "SaveBtn",
+                             "BitBtn8",
+                             "SpinButton1",
+                             "CheckBox2",
+                             "ComboBox2",
+                             "PostBtn",
+                             "SpeedButton28",
+                             "SpeedButton21",
+                             "CheckBox1",
+                             "ComboBox3"})
+        EXPECT_TRUE(checked.contains(QLatin1String(name))) << name;
+}
+
+// The font commands preset the dialog with the editor's or the grid's font
+// and give the choice to that one only; a cancelled dialog changes nothing.
+TEST(WorksheetCommand, FontCommandsPresetTheDialogAndApplyTheChoice)
+{
+    shelltest::Shell shell;
+    orvix::provideWorksheet(*shell.mf);
+    shell.mf->action(QStringLiteral("SQLWindow1"))->trigger();
+    auto *form = qobject_cast<TSQL_Form *>(shell.mf->MdiArea->subWindowList().value(0)->widget());
+    ASSERT_NE(form, nullptr);
+    QFont editorFont(QStringLiteral("Monospace"), 13);
+    form->ColorMemo1->setFont(editorFont);
+    const QFont gridFont = form->DBGrid1->font();
+    const QFont chosen(QStringLiteral("Serif"), 17, QFont::Bold);
+
+    const struct {
+        QAction *command;
+        QWidget *target;
+        QWidget *other;
+        QString title;
+    } cases[] = {
+        {form->SQLTextFont1, form->ColorMemo1, form->DBGrid1, QStringLiteral("SQL Text Font")},
+        {form->DataGridFont1, form->DBGrid1, form->ColorMemo1, QStringLiteral("Data Grid Font")},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(form->PopupMenu1->actions().contains(c.command)) << c.title.toStdString();
+        const QFont before = c.target->font();
+        const QFont otherBefore = c.other->font();
+        QList<QFont> shown;
+        QStringList titles;
+        bool accept = false;
+        form->ChooseFont = [&](const QString &title, QFont &font) {
+            titles << title;
+            shown << font;
+            if (accept)
+                font = chosen;
+            return accept;
+        };
+        c.command->trigger();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(titles.value(0), c.title);
+        EXPECT_EQ(shown[0], before);
+        EXPECT_EQ(c.target->font(), before); // cancelled
+        accept = true;
+        c.command->trigger();
+        EXPECT_EQ(c.target->font().family(), chosen.family());
+        EXPECT_EQ(c.target->font().pointSize(), 17);
+        EXPECT_TRUE(c.target->font().bold());
+        EXPECT_EQ(c.other->font(), otherBefore);
+    }
+    EXPECT_NE(gridFont, form->DBGrid1->font());
+}
+
 TEST(WorksheetCommand, ResultGoesToAWorkbookAndToFiles)
 {
     TestInstance::ensure();
@@ -310,12 +419,18 @@ TEST(WorksheetCommand, ResultGoesToAWorkbookAndToFiles)
     form->SpeedButton28->click();
     ASSERT_FALSE(opened.isEmpty());
     const workbooktest::Workbook book = workbooktest::readWorkbook(opened);
-    ASSERT_EQ(book.rows.size(), 15); // the names and all 14 rows, not only the first screen
+    // The names in bold in row 1, row 2 empty, then all 14 rows (not only
+    // the first screen) in rows 3 to 16.
+    ASSERT_EQ(book.rows.size(), 15);
     EXPECT_EQ(book.sharedStrings.value(book.rows[1][QStringLiteral("B")].value.toInt()),
               QStringLiteral("ENAME"));
-    EXPECT_EQ(book.rows[2][QStringLiteral("A")].value, QStringLiteral("7369"));
-    EXPECT_FALSE(book.rows[2].contains(QStringLiteral("C"))); // SMITH's NULL commission
-    EXPECT_EQ(book.rows[15][QStringLiteral("A")].value, QStringLiteral("7934"));
+    EXPECT_TRUE(book.bold(1, QStringLiteral("B")));
+    EXPECT_FALSE(book.rows.contains(2));
+    EXPECT_EQ(book.rows[3][QStringLiteral("A")].value, QStringLiteral("7369"));
+    EXPECT_FALSE(book.bold(3, QStringLiteral("A")));
+    EXPECT_FALSE(book.rows[3].contains(QStringLiteral("C"))); // SMITH's NULL commission
+    EXPECT_EQ(book.rows.lastKey(), 16);
+    EXPECT_EQ(book.rows[16][QStringLiteral("A")].value, QStringLiteral("7934"));
 
     QTemporaryDir dir;
     form->FieldSeparator = QStringLiteral(",");
