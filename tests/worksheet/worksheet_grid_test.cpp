@@ -679,7 +679,8 @@ TEST_F(WorksheetUserSession, QueryEditScriptErrorAndExports)
     ASSERT_EQ(book.rows.size(), 9);
     EXPECT_EQ(book.sharedStrings.value(book.rows[1][QStringLiteral("B")].value.toInt()),
               QStringLiteral("NAME"));
-    EXPECT_EQ(book.sharedStrings.value(book.rows[4][QStringLiteral("B")].value.toInt()),
+    EXPECT_FALSE(book.rows.contains(2)); // the records start in row 3
+    EXPECT_EQ(book.sharedStrings.value(book.rows[5][QStringLiteral("B")].value.toInt()),
               QStringLiteral("WARD-SMITH"));
 
     exportAs = eaDelimitedFields;
