@@ -422,6 +422,8 @@ ExprPtr Parser::primary() {
     switch (t.kind) {
         case Tok::Number: return makeExpr(Expr::Num, pos, next().text);
         case Tok::String: {
+            // A literal in a SQL statement holds at most 4000 bytes.
+            if (t.text.size() > 4000) fail(1704);
             std::string s = next().text;
             if (s.empty()) return makeExpr(Expr::Null, pos);  // '' is NULL
             return makeExpr(Expr::Str, pos, s);

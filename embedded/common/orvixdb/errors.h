@@ -173,6 +173,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {1654, "unable to extend index %s by %s in tablespace %s"},
     {1658, "unable to create INITIAL extent for segment in tablespace %s"},
     {1702, "a view is not appropriate here"},
+    {1704, "string literal too long"},
     {1722, "invalid number"},
     {1727, "numeric precision specifier is out of range (1 to 38)"},
     {1728, "numeric scale specifier is out of range (-84 to 127)"},

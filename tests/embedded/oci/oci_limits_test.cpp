@@ -116,14 +116,15 @@ TEST_F(OciLimits, HugeLiteralsNamesAndStatementsGiveErrors) {
         {"select \"" + std::string(100000, 'x') + "\" from dual", 972},
         {"select 1 " + std::string(31, 'a') + " from dual", 972},
         {"select dummy \"" + std::string(31, 'a') + "\" from dual", 972},
+        {"select length('" + std::string(1000000, 'x') + "') from dual", 1704},
+        {"insert into emp (empno, ename) values (1, '" + std::string(4001, 'x') + "')", 1704},
         {"select sys." + std::string(31, 'f') + "(1) from dual", 972},
         {"create table t (" + std::string(100000, 'n') + " number)", 972},
     };
     for (const auto& k : cases) EXPECT_EQ(c.run(k.sql).code, k.code) << k.sql.substr(0, 40);
-    // A literal far beyond any column and a statement of many thousand
-    // terms: an answer either way, never a crash or a hang.
-    Result lit = c.run("select length('" + std::string(1000000, 'x') + "') from dual");
-    EXPECT_TRUE(lit.code != 0 || lit.rows.size() == 1u) << lit.message;
+    EXPECT_EQ(c.value("select length('" + std::string(4000, 'x') + "') from dual"), "4000");
+    // A statement of many thousand terms: an answer either way, never a
+    // crash or a hang.
     Result big = c.run("select 1 from dual where 1 in (" + repeat("1, ", 200000) + "1)");
     EXPECT_TRUE(big.code != 0 || big.rows.size() == 1u) << big.message;
     EXPECT_EQ(c.value("select count(*) from dept"), "4");
