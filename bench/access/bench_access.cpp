@@ -4,18 +4,17 @@
 // throughput of TOracleQuery as a ratio of the raw one.
 //
 // Usage: bench_access [rows]   (default 1000000)
+#include "benchdb.h"
 #include "orvix/access/ociclient.h"
+#include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
 #include "orvix/access/oraclesession.h"
-#include "orvix/access/oracleerror.h"
 
 #include <orvix/oci.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHashFunctions>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -206,22 +205,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
     const QString alias = QStringLiteral("BENCHDB");
-    if (QProcess::execute(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), alias}) != 0) {
-        std::fprintf(stderr, "orvixdb create failed\n");
+    BenchInstance instance;
+    if (!instance.create(alias))
         return 1;
-    }
-    ClientEnvironment environment;
-    environment.arguments = QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
-    OciClient::instance().setEnvironment(environment);
     try {
         TOracleSession session;
-        session.LogonUsername = QStringLiteral("scott");
-        session.LogonPassword = QStringLiteral("TIGER");
-        session.LogonDatabase = alias;
-        session.LogOn();
+        instance.logOn(session);
         QElapsedTimer timer;
         timer.start();
         fill(session, rows);

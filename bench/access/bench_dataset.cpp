@@ -10,8 +10,8 @@
 //    values (4-byte integers, 8-byte doubles, 7-byte dates, text bytes).
 //
 // Usage: bench_dataset [rows]   (default 1000000)
+#include "benchdb.h"
 #include "orvix/access/datasetmodel.h"
-#include "orvix/access/ociclient.h"
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
@@ -19,8 +19,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <malloc.h>
 
@@ -30,40 +28,7 @@ namespace {
 
 constexpr int BatchRows = 500;
 constexpr int ScreenRows = 40;
-const char *const Select = "select id, code, name, amount, created from bench_rows";
-
-void fill(TOracleSession &session, int rows)
-{
-    session.ExecSQL("create table bench_rows (id number(9), code number(9), name varchar2(30), "
-                    "amount number(12,2), created date)");
-    TOracleQuery insert;
-    insert.setSession(&session);
-    insert.SQL << "insert into bench_rows values (:id, :code, :name, :amount, :created)";
-    insert.DeclareVariable("id", otInteger);
-    insert.DeclareVariable("code", otInteger);
-    insert.DeclareVariable("name", otString);
-    insert.DeclareVariable("amount", otFloat);
-    insert.DeclareVariable("created", otDate);
-    const int chunk = 5000;
-    const QDateTime start(QDate(2000, 1, 1), QTime(8, 0));
-    for (int first = 0; first < rows; first += chunk) {
-        QVariantList ids, codes, names, amounts, dates;
-        for (int i = first; i < std::min(rows, first + chunk); ++i) {
-            ids << i;
-            codes << i % 977;
-            names << QStringLiteral("name of row %1").arg(i);
-            amounts << (i % 100000) / 100.0;
-            dates << start.addSecs(qint64(i) * 61);
-        }
-        insert.SetVariable("id", ids);
-        insert.SetVariable("code", codes);
-        insert.SetVariable("name", names);
-        insert.SetVariable("amount", amounts);
-        insert.SetVariable("created", dates);
-        insert.ExecuteArray(0, int(ids.size()));
-    }
-    session.Commit();
-}
+const char *const Select = BenchRowsSelect;
 
 // Bytes the heap has handed out and not taken back.
 long long heapInUse()
@@ -134,26 +99,16 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    QTemporaryDir dir;
-    qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
     const QString alias = QStringLiteral("BENCHDS");
-    if (QProcess::execute(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), alias}) != 0) {
-        std::fprintf(stderr, "orvixdb create failed\n");
+    BenchInstance instance;
+    if (!instance.create(alias))
         return 1;
-    }
-    ClientEnvironment environment;
-    environment.arguments =
-        QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
-    OciClient::instance().setEnvironment(environment);
     try {
         TOracleSession session;
-        session.LogonUsername = QStringLiteral("scott");
-        session.LogonPassword = QStringLiteral("TIGER");
-        session.LogonDatabase = alias;
-        session.LogOn();
+        instance.logOn(session);
         QElapsedTimer timer;
         timer.start();
-        fill(session, rows);
+        fillBenchRows(session, rows);
         std::printf("filled %d rows in %.1f s\n", rows, timer.elapsed() / 1000.0);
 
         // First screen against one array fetch.

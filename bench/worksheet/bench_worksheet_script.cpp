@@ -8,6 +8,7 @@
 // Usage: bench_worksheet_script [statements]   (default 10000)
 #include "worksheet/sqlrunner.h"
 
+#include "benchdb.h"
 #include "orvix/access/ociclient.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
@@ -17,8 +18,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -190,23 +189,13 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? std::max(100, std::atoi(argv[1])) : 10000;
-    QTemporaryDir dir;
-    qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
     const QString alias = QStringLiteral("BENCHSCRIPT");
-    if (QProcess::execute(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), alias}) != 0) {
-        std::fprintf(stderr, "orvixdb create failed\n");
+    BenchInstance instance;
+    if (!instance.create(alias))
         return 1;
-    }
-    ClientEnvironment environment;
-    environment.arguments =
-        QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
-    OciClient::instance().setEnvironment(environment);
     try {
         TOracleSession session;
-        session.LogonUsername = QStringLiteral("scott");
-        session.LogonPassword = QStringLiteral("TIGER");
-        session.LogonDatabase = alias;
-        session.LogOn();
+        instance.logOn(session);
         RawSession raw;
         if (!raw.logOn(alias)) {
             std::fprintf(stderr, "raw OCI log on failed\n");
