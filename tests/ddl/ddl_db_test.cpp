@@ -77,6 +77,13 @@ QStringList fixture()
             "constraint child_dis_ck check (amount < 1000) disable)"),
         QStringLiteral("create index child_ab on child (a, b)"),
         QStringLiteral("create unique index child_note_u on child (note, code)"),
+        // As scripts exported from Oracle build a key: its unique index
+        // first, then the constraint that takes it over, then a reference.
+        QStringLiteral("create table keyed (id number, name varchar2(10))"),
+        QStringLiteral("create unique index keyed_pk on keyed (id)"),
+        QStringLiteral("alter table keyed add constraint keyed_pk primary key (id)"),
+        QStringLiteral("create table keyed_child (kid number, "
+                       "constraint keyed_child_fk foreign key (kid) references keyed (id))"),
         QStringLiteral("create table \"lower_tab\" (\"Id\" number, \"select\" varchar2(3))"),
         QStringLiteral(
             "create table part_r (k number, d date) partition by range (k) "
