@@ -24,6 +24,7 @@ enum ObjType : int {
     kObjSequence = 6,
     kObjProcedure = 7,
     kObjFunction = 8,
+    kObjTrigger = 12,
 };
 
 // Fixed USER$ numbers.

@@ -68,6 +68,29 @@ void deleteDependenciesOn(sqlite3* db, int64_t parentObjn);
 // An object table: TAB$.PROPERTY gets the bit, DEPENDENCY$ the type.
 void recordObjectTable(sqlite3* db, int64_t tableObjn, int64_t ownerId, int64_t typeObjn, int64_t propertyBit);
 
+// ---- Triggers (TRIGGER$, TRIGGERCOL$) ----------------------------------------
+
+struct TriggerMeta {
+    int type = 0;  // TRIGGER$.TYPE#: 0 BEFORE STATEMENT, 1 BEFORE EACH ROW, 2 AFTER STATEMENT, 3 AFTER EACH ROW
+    bool onInsert = false, onUpdate = false, onDelete = false;
+    int64_t baseObjn = 0;
+    std::string refOld, refNew;      // REFERENCING names; empty for the defaults
+    std::string definition;          // the header from the name on (DESCRIPTION)
+    std::string when;                // the WHEN condition without its parentheses
+    std::string action;              // the block (TRIGGER_BODY)
+    std::vector<int> updateColumns;  // INTCOL# of the UPDATE OF columns
+};
+// The trigger's rows, replacing earlier ones; a new trigger is enabled, a
+// replaced one keeps its state.
+void replaceTrigger(sqlite3* db, int64_t objn, const TriggerMeta& m);
+// ENABLE / DISABLE one trigger, or every trigger of a table.
+void setTriggerEnabled(sqlite3* db, int64_t objn, bool enabled);
+void setTableTriggersEnabled(sqlite3* db, int64_t tableObjn, bool enabled);
+// The object numbers of the triggers on a table.
+std::vector<int64_t> tableTriggers(sqlite3* db, int64_t tableObjn);
+// DROP TRIGGER, and a dropped table's triggers: every row of the trigger.
+void deleteTrigger(sqlite3* db, int64_t objn);
+
 // ---- Sequences --------------------------------------------------------------
 
 void insertSequence(sqlite3* db, int64_t objn, const SequenceMeta& m);

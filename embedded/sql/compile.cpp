@@ -393,6 +393,8 @@ std::unique_ptr<Statement> compileText(SessionContext& session, std::string_view
         int k = p.peek(1).is("OR") && p.peek(2).is("REPLACE") ? 3 : 1;
         if (p.peek(k).is("PROCEDURE") || p.peek(k).is("FUNCTION")) return compileCreateCode(session, p, text, binds);
     }
+    if (t.is("CREATE") || t.is("DROP") || t.is("ALTER"))
+        if (auto st = compileTriggerDdl(session, p, text, binds)) return st;
     if (t.is("CREATE") || t.is("DROP") || t.is("ALTER") || t.is("TRUNCATE") || t.is("RENAME") || t.is("COMMENT"))
         return compileDdl(session, p, binds);
     throw oraErrorAt(t.kind == Tok::End ? 0 : t.pos, 900);

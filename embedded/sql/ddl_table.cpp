@@ -539,6 +539,7 @@ void dropTable(SessionContext& s, int64_t objn, bool cascade, int pos) {
     std::vector<int64_t> indexes;
     while (idx.step()) indexes.push_back(idx.i64(0));
     for (int64_t i : indexes) cat::deleteObjectRows(db, i);
+    for (int64_t trigger : cat::tableTriggers(db, objn)) cat::deleteTrigger(db, trigger);
     dropPartitions(db, objn);
     cat::deleteObjectRows(db, objn);
     execSql(db, "DROP TABLE IF EXISTS " + sqlIdent("T" + std::to_string(objn)));

@@ -45,6 +45,12 @@ std::vector<UnitError> checkUnit(SessionContext& session, std::string_view sourc
 std::unique_ptr<Statement> compileCreateCode(SessionContext& session, Parser& p, std::string_view text,
                                              const std::vector<std::string>& binds);
 
+// CREATE [OR REPLACE] TRIGGER, DROP TRIGGER, ALTER TRIGGER and ALTER TABLE
+// ... ENABLE | DISABLE ALL TRIGGERS; null for any other statement. p is at
+// its first word.
+std::unique_ptr<Statement> compileTriggerDdl(SessionContext& session, Parser& p, std::string_view text,
+                                             const std::vector<std::string>& binds);
+
 // A PL/SQL variable in a SQL statement is a bind named kLocalBindMarker
 // followed by its dotted, upper-case name ("V_SAL", "R.ENAME").
 inline constexpr char kLocalBindMarker = '\x01';

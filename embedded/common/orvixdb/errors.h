@@ -320,6 +320,12 @@ inline constexpr OraMessage kOraMessages[] = {
     {4030, "out of process memory"},
     {4043, "object %s does not exist"},
     {4063, "view \"%s.%s\" has errors"},
+    {4074, "invalid REFERENCING name"},
+    {4077, "WHEN clause cannot be used with table level triggers"},
+    {4079, "invalid trigger specification"},
+    {4080, "trigger '%s' does not exist"},
+    {4081, "trigger '%s' already exists"},
+    {4089, "cannot create triggers on objects owned by SYS"},
     {6500, "PL/SQL: storage error"},
     // A PL/SQL program nested deeper (calls, recursion) than the instance runs.
     {6500, "PL/SQL: storage error (%s)", kVariant},
@@ -380,6 +386,7 @@ inline constexpr OraMessage kOraMessages[] = {
     // With what went wrong with the callback.
     {24343, "user defined callback error (%s)", kVariant},
     {24344, "success with compilation error"},
+    {25001, "cannot create this trigger type on this type of view"},
     {25175, "no PRIMARY KEY constraint found"},
     {28000, "the account is locked"},
     {28001, "the password has expired"},
