@@ -36,7 +36,8 @@ struct TriggerHeader {
 TriggerHeader parseHeader(Parser& p, std::string_view text, int nameStart) {
     TriggerHeader h;
     bool before = false;
-    if (p.accept("BEFORE")) before = true;
+    if (p.accept("BEFORE"))
+        before = true;
     else if (p.peek().is("INSTEAD"))
         throw oraErrorAt(p.peek().pos, 3001, "INSTEAD OF trigger");
     else
@@ -101,8 +102,8 @@ TriggerHeader parseHeader(Parser& p, std::string_view text, int nameStart) {
     if (!(p.peek().is("DECLARE") || p.peek().is("BEGIN") || (p.peek().isOp("<") && p.peek(1).isOp("<"))))
         throw oraErrorAt(p.atEnd() ? static_cast<int>(text.size()) : p.peek().pos, 4079);
     h.meta.type = (before ? 0 : 2) + (row ? 1 : 0);
-    h.meta.definition = trimmed(text.substr(static_cast<size_t>(nameStart),
-                                            static_cast<size_t>(headerEnd - nameStart))) + "\n";
+    h.meta.definition =
+        trimmed(text.substr(static_cast<size_t>(nameStart), static_cast<size_t>(headerEnd - nameStart))) + "\n";
     std::string action(text.substr(static_cast<size_t>(p.peek().pos)));
     h.meta.action = trimmed(action);
     return h;
@@ -151,7 +152,8 @@ std::unique_ptr<Statement> compileCreateTrigger(SessionContext& s, Parser& p, st
     // statement.
     (void)binds;
     return std::make_unique<TriggerStatement>(
-        kFnCreateTrigger, std::vector<std::string>{}, errors, [&s, target, header, source, orReplace, errors](std::vector<Value>&) {
+        kFnCreateTrigger, std::vector<std::string>{}, errors,
+        [&s, target, header, source, orReplace, errors](std::vector<Value>&) {
             runDdl(s, [&] {
                 sqlite3* db = s.db();
                 Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
@@ -159,8 +161,7 @@ std::unique_ptr<Statement> compileCreateTrigger(SessionContext& s, Parser& p, st
                 if (table.type == cat::kObjView) throw oraErrorAt(header.tablePos, 25001);
                 if (table.type != cat::kObjTable) throw oraErrorAt(header.tablePos, 942);
                 if (table.ownerId == cat::kSysUserId) throw oraErrorAt(header.tablePos, 4089);
-                if (table.ownerId != target.ownerId)
-                    requireSystemPrivilege(s, "CREATE ANY TRIGGER", header.tablePos);
+                if (table.ownerId != target.ownerId) requireSystemPrivilege(s, "CREATE ANY TRIGGER", header.tablePos);
                 cat::TriggerMeta meta = header.meta;
                 meta.baseObjn = table.objn;
                 if (!header.updateColumns.empty()) {
@@ -211,8 +212,7 @@ std::unique_ptr<Statement> compileTriggerDdl(SessionContext& s, Parser& p, std::
         return std::make_unique<ActionStatement>(kStmtDrop, kFnDropTrigger, binds,
                                                  [&s, parts, pos](std::vector<Value>&) {
                                                      runDdl(s, [&] {
-                                                         auto obj =
-                                                             existingTrigger(s, parts, pos, "DROP ANY TRIGGER");
+                                                         auto obj = existingTrigger(s, parts, pos, "DROP ANY TRIGGER");
                                                          cat::deleteTrigger(s.db(), obj.objn);
                                                      });
                                                  });
@@ -248,18 +248,17 @@ std::unique_ptr<Statement> compileTriggerDdl(SessionContext& s, Parser& p, std::
         p.next();
         p.next();
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtAlter, kFnAlterTable, binds,
-                                                 [&s, name, pos, enable](std::vector<Value>&) {
-                                                     runDdl(s, [&] {
-                                                         sqlite3* db = s.db();
-                                                         Resolver r(db, s.userName(), s.userId(),
-                                                                    s.currentSchema(), {});
-                                                         auto obj = r.lookupObject(name, pos);
-                                                         if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
-                                                         requireOwnerOr(s, obj.ownerId, "ALTER ANY TABLE", pos);
-                                                         cat::setTableTriggersEnabled(db, obj.objn, enable);
-                                                     });
-                                                 });
+        return std::make_unique<ActionStatement>(
+            kStmtAlter, kFnAlterTable, binds, [&s, name, pos, enable](std::vector<Value>&) {
+                runDdl(s, [&] {
+                    sqlite3* db = s.db();
+                    Resolver r(db, s.userName(), s.userId(), s.currentSchema(), {});
+                    auto obj = r.lookupObject(name, pos);
+                    if (obj.type != cat::kObjTable) throw oraErrorAt(pos, 942);
+                    requireOwnerOr(s, obj.ownerId, "ALTER ANY TABLE", pos);
+                    cat::setTableTriggersEnabled(db, obj.objn, enable);
+                });
+            });
     }
     return nullptr;
 }

@@ -44,9 +44,10 @@ TEST_F(Triggers, DefinitionIsKeptInTheDictionary) {
     ASSERT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(r.info, "");
     EXPECT_EQ(r.functionCode, 59);
-    EXPECT_EQ(triggerRows(c, "SELECT trigger_name, trigger_type, triggering_event, table_owner, base_object_type, "
-                             "table_name, referencing_names, when_clause, status, action_type "
-                             "FROM user_triggers"),
+    EXPECT_EQ(triggerRows(c,
+                          "SELECT trigger_name, trigger_type, triggering_event, table_owner, base_object_type, "
+                          "table_name, referencing_names, when_clause, status, action_type "
+                          "FROM user_triggers"),
               "EMP_AUDIT,AFTER EACH ROW,INSERT OR UPDATE OR DELETE,SCOTT,TABLE,EMP,"
               "REFERENCING NEW AS N OLD AS O,n.sal > 1000,ENABLED,PL/SQL");
     EXPECT_EQ(c.value("SELECT description FROM user_triggers"),
@@ -54,8 +55,9 @@ TEST_F(Triggers, DefinitionIsKeptInTheDictionary) {
               "REFERENCING NEW AS n OLD AS o\nFOR EACH ROW\n");
     EXPECT_EQ(c.value("SELECT trigger_body FROM all_triggers WHERE owner = 'SCOTT'"),
               "BEGIN\n  INSERT INTO emp_hist VALUES (:n.empno, 'CHANGE', :n.sal);\nEND;");
-    EXPECT_EQ(triggerRows(c, "SELECT trigger_owner, trigger_name, table_owner, table_name, column_name, column_list "
-                             "FROM user_trigger_cols ORDER BY column_name"),
+    EXPECT_EQ(triggerRows(c,
+                          "SELECT trigger_owner, trigger_name, table_owner, table_name, column_name, column_list "
+                          "FROM user_trigger_cols ORDER BY column_name"),
               "SCOTT,EMP_AUDIT,SCOTT,EMP,COMM,YES|SCOTT,EMP_AUDIT,SCOTT,EMP,SAL,YES");
     EXPECT_EQ(triggerRows(c, "SELECT type, line, text FROM user_source WHERE name = 'EMP_AUDIT' AND line IN (1, 8)"),
               "TRIGGER,1,TRIGGER emp_audit\n|TRIGGER,8,END;");
@@ -64,16 +66,18 @@ TEST_F(Triggers, DefinitionIsKeptInTheDictionary) {
 
     // A statement trigger; the defaults of REFERENCING.
     c.ok("CREATE TRIGGER emp_stmt BEFORE DELETE ON scott.emp BEGIN NULL; END;");
-    EXPECT_EQ(triggerRows(c, "SELECT trigger_type, triggering_event, referencing_names, when_clause "
-                             "FROM all_triggers WHERE trigger_name = 'EMP_STMT'"),
+    EXPECT_EQ(triggerRows(c,
+                          "SELECT trigger_type, triggering_event, referencing_names, when_clause "
+                          "FROM all_triggers WHERE trigger_name = 'EMP_STMT'"),
               "BEFORE STATEMENT,DELETE,REFERENCING NEW AS NEW OLD AS OLD,<null>");
 
     // Replacing keeps one trigger; without OR REPLACE the name is taken.
     EXPECT_EQ(c.run("CREATE TRIGGER emp_stmt AFTER INSERT ON emp BEGIN NULL; END;").message,
               "ORA-04081: trigger 'EMP_STMT' already exists");
     c.ok("CREATE OR REPLACE TRIGGER emp_stmt AFTER INSERT ON emp BEGIN NULL; END;");
-    EXPECT_EQ(triggerRows(c, "SELECT trigger_type, triggering_event FROM user_triggers WHERE trigger_name = 'EMP_STMT'"),
-              "AFTER STATEMENT,INSERT");
+    EXPECT_EQ(
+        triggerRows(c, "SELECT trigger_type, triggering_event FROM user_triggers WHERE trigger_name = 'EMP_STMT'"),
+        "AFTER STATEMENT,INSERT");
     EXPECT_EQ(c.value("SELECT COUNT(*) FROM user_objects WHERE object_type = 'TRIGGER'"), "2");
 }
 
@@ -83,8 +87,7 @@ TEST_F(Triggers, MalformedDefinitionsAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"CREATE TRIGGER t BEFORE INSERT ON no_such_table BEGIN NULL; END;",
-         "ORA-00942: table or view does not exist"},
+        {"CREATE TRIGGER t BEFORE INSERT ON no_such_table BEGIN NULL; END;", "ORA-00942: table or view does not exist"},
         {"CREATE TRIGGER t BEFORE INSERT ON emp WHEN (1 = 1) BEGIN NULL; END;",
          "ORA-04077: WHEN clause cannot be used with table level triggers"},
         {"CREATE TRIGGER t BEFORE UPDATE OF no_col ON emp BEGIN NULL; END;", "ORA-00904: invalid column name"},
