@@ -86,6 +86,8 @@ void replaceTrigger(sqlite3* db, int64_t objn, const TriggerMeta& m);
 // ENABLE / DISABLE one trigger, or every trigger of a table.
 void setTriggerEnabled(sqlite3* db, int64_t objn, bool enabled);
 void setTableTriggersEnabled(sqlite3* db, int64_t tableObjn, bool enabled);
+// True when the table has an enabled trigger.
+bool hasEnabledTriggers(sqlite3* db, int64_t tableObjn);
 // The object numbers of the triggers on a table.
 std::vector<int64_t> tableTriggers(sqlite3* db, int64_t tableObjn);
 // DROP TRIGGER, and a dropped table's triggers: every row of the trigger.

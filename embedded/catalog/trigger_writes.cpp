@@ -53,6 +53,12 @@ void setTableTriggersEnabled(sqlite3* db, int64_t tableObjn, bool enabled) {
            static_cast<int64_t>(enabled ? 1 : 0), tableObjn);
 }
 
+bool hasEnabledTriggers(sqlite3* db, int64_t tableObjn) {
+    SqlStmt s(db, "SELECT 1 FROM \"TRIGGER$\" WHERE \"BASEOBJECT\" = ? AND \"ENABLED\" <> 0 LIMIT 1");
+    s.bind(1, tableObjn);
+    return s.step();
+}
+
 std::vector<int64_t> tableTriggers(sqlite3* db, int64_t tableObjn) {
     std::vector<int64_t> out;
     SqlStmt s(db, "SELECT \"OBJ#\" FROM \"TRIGGER$\" WHERE \"BASEOBJECT\" = ? ORDER BY \"OBJ#\"");

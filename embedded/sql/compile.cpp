@@ -4,6 +4,7 @@
 #include <set>
 
 #include "catalog/dictionary.h"
+#include "catalog/dictionary_writes.h"
 #include "catalog/storage.h"
 #include "connection_state.h"
 #include "ddl_types.h"
@@ -174,6 +175,16 @@ std::unique_ptr<Statement> compileQuery(SessionContext& s, Parser& p, const std:
     return q;
 }
 
+namespace {
+
+// Triggers are kept but not yet run: a change to a table with an enabled
+// trigger is refused rather than made without it.
+void refuseTriggeredTable(sqlite3* db, int64_t objn, int pos) {
+    if (cat::hasEnabledTriggers(db, objn)) throw oraErrorAt(pos, 3001, "Firing a trigger");
+}
+
+}  // namespace
+
 std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::vector<std::string>& binds) {
     sqlite3* db = s.db();
     Resolver r(db, s.userName(), s.userId(), s.currentSchema(), binds);
@@ -210,6 +221,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         if (t.type == cat::kObjView) checkTarget(t, ins.tablePos, cat::kPrivInsert);
         plan.objn = t.objn;
         cat::checkWritable(db, t.objn);
+        refuseTriggeredTable(db, t.objn, ins.tablePos);
         // INSERT INTO object_table VALUES (type(a, b, ...)): the constructor's
         // arguments are the row's attributes.
         if ((t.property & kPropObjectTable) && ins.columns.empty() && ins.values.size() == 1 &&
@@ -298,6 +310,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         }
         plan.objn = t.objn;
         cat::checkWritable(db, t.objn);
+        refuseTriggeredTable(db, t.objn, up.tablePos);
         QueryBlock scope;
         scope.from.push_back(targetItem(r, t, up.alias));
         FromItem* target = scope.from.front().get();
@@ -344,6 +357,7 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     checkTarget(t, del.tablePos, cat::kPrivDelete);
     plan.objn = t.objn;
     cat::checkWritable(db, t.objn);
+    refuseTriggeredTable(db, t.objn, del.tablePos);
     QueryBlock scope;
     scope.from.push_back(targetItem(r, t, del.alias));
     FromItem* target = scope.from.front().get();

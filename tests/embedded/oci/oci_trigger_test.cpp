@@ -134,6 +134,22 @@ TEST_F(Triggers, DropAndEnableDisable) {
     EXPECT_EQ(states(), "T1,ENABLED|T2,ENABLED|T3,ENABLED");
     EXPECT_EQ(c.run("ALTER TRIGGER nope ENABLE").message, "ORA-04080: trigger 'NOPE' does not exist");
 
+    // Triggers do not run yet: a change they would see is refused, not made
+    // without them (in PL/SQL when the block is compiled); with the table's
+    // triggers disabled it goes through.
+    const char* refused =
+        "ORA-03001: unimplemented feature (Firing a trigger is not supported by the Orvix embedded instance)";
+    for (const char* dml : {"INSERT INTO emp (empno, ename) VALUES (1, 'X')", "UPDATE emp SET sal = sal + 1",
+                            "DELETE FROM dept WHERE deptno = 40", "BEGIN DELETE FROM emp; END;"}) {
+        Result d = c.run(dml);
+        EXPECT_NE(d.message.find(refused), std::string::npos) << dml << "\n" << d.message;
+    }
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp"), "14");
+    c.ok("ALTER TABLE emp DISABLE ALL TRIGGERS");
+    EXPECT_EQ(c.run("UPDATE emp SET sal = sal + 1").rowCount, 14u);
+    c.rollback();
+    c.ok("ALTER TABLE emp ENABLE ALL TRIGGERS");
+
     r = c.run("DROP TRIGGER t1");
     ASSERT_EQ(r.code, 0) << r.message;
     EXPECT_EQ(r.functionCode, 61);
