@@ -107,6 +107,13 @@ QStringList fixture()
         QStringLiteral("create or replace function add_one (a number) return number is\nbegin\n  "
                        "return a + 1;\nend;"),
         QStringLiteral("create or replace procedure\n   split_proc is begin null; end;"),
+        QStringLiteral(
+            "create or replace trigger child_note before insert or update of note on child\n"
+            "referencing new as n for each row when (n.id > 0)\n"
+            "begin\n  :n.note := upper(:n.note);\nend;"),
+        QStringLiteral(
+            "create trigger child_off after delete on child for each row begin null; end;"),
+        QStringLiteral("alter trigger child_off disable"),
         QStringLiteral("grant select on child to ddlgrantee with grant option"),
         QStringLiteral("grant insert, update on child to ddlgrantee"),
         QStringLiteral("grant select on v_child to public"),
@@ -371,6 +378,25 @@ INSTANTIATE_TEST_SUITE_P(
             "NameOnTheLineAfterTheKeyword",
             "   DDLSRC.split_proc is begin null; end;",
             {"CREATE OR REPLACE", "Procedure", "   DDLSRC.split_proc is begin null; end;"}},
+        StatementCase{"RowTriggerWithColumnsReferencingAndWhen",
+                      "CREATE OR REPLACE TRIGGER DDLSRC.CHILD_NOTE",
+                      {"  BEFORE INSERT or UPDATE",
+                       "  OF",
+                       "    NOTE",
+                       "  ON DDLSRC.CHILD",
+                       "  REFERENCING NEW AS N OLD AS OLD",
+                       "  FOR EACH ROW",
+                       "     n.id > 0",
+                       "begin",
+                       "  :n.note := upper(:n.note);",
+                       "end;"}},
+        StatementCase{
+            "RowTriggerOnDelete",
+            "CREATE OR REPLACE TRIGGER DDLSRC.CHILD_OFF",
+            {"  AFTER DELETE", "  ON DDLSRC.CHILD", "  FOR EACH ROW", "begin null; end;"}},
+        StatementCase{"DisabledTriggerIsDisabledAgain",
+                      "ALTER TRIGGER DDLSRC.CHILD_OFF DISABLE",
+                      {"ALTER TRIGGER DDLSRC.CHILD_OFF DISABLE"}},
         StatementCase{
             "Sequence",
             "Create sequence DDLSRC.SEQ1",
