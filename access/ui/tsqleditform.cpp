@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace orvix {
@@ -157,8 +158,12 @@ void TSQLEditForm::showRunning(bool running)
 
 void TSQLEditForm::ExecuteBtnClick()
 {
-    if (m_running || m_query->ThreadIsRunning())
+    if (m_running)
         return;
+    // The last run has delivered its end, and its thread stops right after
+    // that: a click in between must run, not be dropped.
+    while (m_query->ThreadIsRunning())
+        QThread::yieldCurrentThread();
     takeText();
     ResultGrid->clear();
     ResultGrid->setRowCount(0);

@@ -231,7 +231,7 @@ const ErrorCase kErrors[] = {
     {"SELECT empno FROM emp UNION SELECT ename, job FROM emp",
      "ORA-01789: query block has incorrect number of result columns", -1},
     {"SELECT (SELECT ename, job FROM emp) FROM dual", "ORA-00913: too many values", -1},
-    {"SELECT nosuch.nextval FROM dual", "ORA-00904: invalid column name", 7},
+    {"SELECT nosuch.nextval FROM dual", "ORA-02289: sequence does not exist", 7},
 };
 INSTANTIATE_TEST_SUITE_P(Scott, QueryErrors, ::testing::ValuesIn(kErrors),
                          [](const auto& c) { return testnames::caseName(c.index, c.param.sql); });
