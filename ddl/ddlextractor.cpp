@@ -1074,10 +1074,10 @@ void DdlExtractor::ExtractTriggerDDL(const QString &trigger, const QString &owne
             oldAs = words.at(i + 2);
     }
     write(QStringLiteral("  REFERENCING NEW AS ") + newAs + QStringLiteral(" OLD AS ") + oldAs);
+    // A statement trigger is one without FOR EACH ROW: the language has no
+    // FOR EACH STATEMENT clause, and a script holding one would not run.
     if (type.contains(QLatin1String("ROW")))
         write(QStringLiteral("  FOR EACH ROW"));
-    else if (type.contains(QLatin1String("STATEMENT")))
-        write(QStringLiteral("  FOR EACH STATEMENT"));
     if (!v("WHEN_CLAUSE").isEmpty()) {
         write(QStringLiteral("  WHEN "));
         write(QStringLiteral("    ("));

@@ -241,7 +241,7 @@ void touchObject(sqlite3* db, int64_t objn) {
 void deleteObjectRows(sqlite3* db, int64_t objn) {
     dropSegment(db, objn);
     for (const char* t : {"OBJ$", "TAB$", "COL$", "COM$", "SEQ$", "SYN$", "VIEW$", "IND$", "OBJAUTH$", "HIST_HEAD$",
-                          "TABPART$", "PARTOBJ$", "PARTCOL$", "SOURCE$", "ERROR$"}) {
+                          "TABPART$", "PARTOBJ$", "PARTCOL$", "SOURCE$", "ERROR$", "TRIGGER$", "TRIGGERCOL$"}) {
         SqlStmt s(db, std::string("DELETE FROM ") + sqlIdent(t) + " WHERE \"OBJ#\" = ?");
         s.bind(1, objn);
         s.run();

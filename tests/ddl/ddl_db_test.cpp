@@ -114,6 +114,7 @@ QStringList fixture()
         QStringLiteral(
             "create trigger child_off after delete on child for each row begin null; end;"),
         QStringLiteral("alter trigger child_off disable"),
+        QStringLiteral("create trigger parent2_ins after insert on parent2 begin null; end;"),
         QStringLiteral("grant select on child to ddlgrantee with grant option"),
         QStringLiteral("grant insert, update on child to ddlgrantee"),
         QStringLiteral("grant select on v_child to public"),
@@ -207,6 +208,17 @@ protected:
         return {};
     }
 };
+
+TEST_F(DdlDb, StatementTriggerIsWrittenWithoutAForEachClause)
+{
+    const QStringList trigger =
+        statementWith(QStringLiteral("CREATE OR REPLACE TRIGGER DDLSRC.PARENT2_INS"));
+    ASSERT_FALSE(trigger.isEmpty());
+    EXPECT_TRUE(trigger.contains(QStringLiteral("  AFTER INSERT")))
+        << trigger.join('\n').toStdString();
+    for (const QString &line : trigger)
+        EXPECT_FALSE(line.contains(QLatin1String("FOR EACH"))) << line.toStdString();
+}
 
 TEST_F(DdlDb, ScriptRunOnAFreshInstanceExtractsTheSameAgain)
 {

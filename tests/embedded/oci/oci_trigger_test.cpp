@@ -166,4 +166,18 @@ TEST_F(Triggers, DropAndEnableDisable) {
     EXPECT_EQ(c.value("SELECT COUNT(*) FROM user_objects WHERE object_name = 'T4'"), "0");
 }
 
+TEST_F(Triggers, DroppedOwnerTakesItsTriggersOnOtherTables) {
+    Connection sys;
+    ASSERT_EQ(sys.logon("SYSTEM", "MANAGER"), OCI_SUCCESS) << sys.errorText();
+    sys.ok("CREATE USER trig_owner IDENTIFIED BY pw");
+    sys.ok("CREATE TRIGGER trig_owner.watch_emp AFTER UPDATE ON scott.emp BEGIN NULL; END;");
+    EXPECT_NE(c.run("UPDATE emp SET sal = sal").code, 0);
+    // Sessions write one at a time here: the refused statement's transaction
+    // ends before another session runs DDL.
+    c.ok("ROLLBACK");
+    sys.ok("DROP USER trig_owner CASCADE");
+    EXPECT_EQ(c.run("UPDATE emp SET sal = sal").rowCount, 14u);
+    EXPECT_EQ(sys.value("SELECT COUNT(*) FROM dba_triggers WHERE table_name = 'EMP'"), "0");
+}
+
 }  // namespace
