@@ -903,8 +903,10 @@ public:
 
 private:
     static const Builtin* builtin(const std::string& name) {
-        static const std::vector<Builtin>* all = [] {
-            auto* v = new std::vector<Builtin>();
+        // An object, not a pointer never freed: the library can be unloaded,
+        // and what it holds goes with it.
+        static const std::vector<Builtin> all = [] {
+            std::vector<Builtin> table;
             auto add = [&](const char* n, std::vector<std::pair<const char*, int>> ps, int required) {
                 Builtin b;
                 b.name = n;
@@ -919,7 +921,7 @@ private:
                     }
                     b.formal.push_back(std::move(p));
                 }
-                v->push_back(std::move(b));
+                table.push_back(std::move(b));
             };
             add("DBMS_OUTPUT.ENABLE", {{"BUFFER_SIZE", 1}}, 0);
             add("DBMS_OUTPUT.DISABLE", {}, 0);
@@ -928,11 +930,13 @@ private:
             add("DBMS_OUTPUT.NEW_LINE", {}, 0);
             add("DBMS_OUTPUT.GET_LINE", {{"LINE", 2}, {"STATUS", 2}}, 2);
             add("RAISE_APPLICATION_ERROR", {{"NUM", 1}, {"MSG", 1}, {"KEEPERRORSTACK", 1}}, 2);
-            for (auto& b : *v)
+            // The parameter lists point into each entry's own parameters,
+            // which stay where they are when the table is moved out.
+            for (auto& b : table)
                 for (auto& p : b.formal) b.list.push_back(&p);
-            return v;
+            return table;
         }();
-        for (const auto& b : *all)
+        for (const auto& b : all)
             if (name == b.name) return &b;
         return nullptr;
     }
