@@ -1326,7 +1326,7 @@ void DdlExtractor::ExtractFunctionDDL(const QString &owner, const QString &funct
 void DdlExtractor::ExtractPackageDDL(const QString &owner, const QString &package,
                                      const QString &part, bool includeGrants)
 {
-    const bool spec = part == QLatin1String("Header") || part == QLatin1String("Both");
+    const bool withHeader = part == QLatin1String("Header") || part == QLatin1String("Both");
     const bool body = part == QLatin1String("Body") || part == QLatin1String("Both");
     auto count = [&](const QString &type) {
         const DdlRows r = select(
@@ -1338,7 +1338,7 @@ void DdlExtractor::ExtractPackageDDL(const QString &owner, const QString &packag
         return !r.empty() && r.front().value(QStringLiteral("N")) != QLatin1String("0");
     };
     status(QStringLiteral("Extracting Package ") + owner + QLatin1Char('.') + package);
-    if (spec) {
+    if (withHeader) {
         if (count(QStringLiteral("PACKAGE"))) {
             header(QStringLiteral("Package ") + owner + QLatin1Char('.') + package);
             write(QString());
@@ -1358,7 +1358,7 @@ void DdlExtractor::ExtractPackageDDL(const QString &owner, const QString &packag
 void DdlExtractor::ExtractTypeDDL(const QString &owner, const QString &typeName,
                                   const QString &part, bool includeGrants)
 {
-    const bool spec = part == QLatin1String("Header") || part == QLatin1String("Both");
+    const bool withHeader = part == QLatin1String("Header") || part == QLatin1String("Both");
     const bool body = part == QLatin1String("Body") || part == QLatin1String("Both");
     status(QStringLiteral("Extracting Type ") + owner + QLatin1Char('.') + typeName);
     auto count = [&](const QString &type) {
@@ -1370,7 +1370,7 @@ void DdlExtractor::ExtractTypeDDL(const QString &owner, const QString &typeName,
              {QStringLiteral("otype"), type}});
         return !r.empty() && r.front().value(QStringLiteral("N")) != QLatin1String("0");
     };
-    if (spec) {
+    if (withHeader) {
         if (count(QStringLiteral("TYPE"))) {
             header(QStringLiteral("Type ") + owner + QLatin1Char('.') + typeName);
             write(QString());
