@@ -1,6 +1,7 @@
 // Orvix: the program's entry point. Everything from the start-up order of the
 // global forms to the logon lives in the shell.
 #include "ddl/tddlextract.h"
+#include "schema/tschema.h"
 #include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
 #include "worksheet/tsql_form.h"
@@ -24,5 +25,6 @@ int main(int argc, char *argv[])
     return orvix::runOrvix(app, QCoreApplication::arguments().mid(1), [](TMF &mf) {
         orvix::provideWorksheet(mf);
         orvix::provideDdlExtract(mf);
+        orvix::provideSchemaBrowser(mf);
     });
 }
