@@ -1100,6 +1100,25 @@ void varianceStep(sqlite3_context* c, int argc, sqlite3_value** v) {
     }
 }
 
+// Takes a row out of the state again, as a window slides past it.
+void varianceInverse(sqlite3_context* c, int argc, sqlite3_value** v) {
+    if (argc != 1 || isNull(v[0])) return;
+    auto* st = static_cast<VarianceState*>(sqlite3_aggregate_context(c, sizeof(VarianceState)));
+    if (!st || st->count == 0) return;
+    try {
+        double x = numOf(v[0]).asDouble();
+        if (--st->count == 0) {
+            st->mean = 0;
+            st->m2 = 0;
+            return;
+        }
+        double mean = st->mean;
+        st->mean = (mean * double(st->count + 1) - x) / double(st->count);
+        st->m2 -= (x - mean) * (x - st->mean);
+        if (st->m2 < 0) st->m2 = 0;
+    } catch (const OraError& e) { sqlite3_result_error(c, e.what(), -1); }
+}
+
 void varianceFinal(sqlite3_context* c, bool stddev) {
     auto* st = static_cast<VarianceState*>(sqlite3_aggregate_context(c, 0));
     if (!st || st->count == 0) return sqlite3_result_null(c);
@@ -1225,10 +1244,12 @@ void registerOracleFunctions(sqlite3* db, const FunctionEnvironment* env) {
         int flags = SQLITE_UTF8 | (e.deterministic ? SQLITE_DETERMINISTIC : 0);
         sqlite3_create_function_v2(db, e.name, -1, flags, data, e.fn, nullptr, nullptr, nullptr);
     }
-    sqlite3_create_function_v2(db, "ORA_VARIANCE", 1, SQLITE_UTF8, nullptr, nullptr, varianceStep, varianceFinalV,
-                               nullptr);
-    sqlite3_create_function_v2(db, "ORA_STDDEV", 1, SQLITE_UTF8, nullptr, nullptr, varianceStep, varianceFinalS,
-                               nullptr);
+    // Window functions as well (VARIANCE(x) OVER (...)): the value is read
+    // without ending the state, and rows leave it as the frame moves on.
+    sqlite3_create_window_function(db, "ORA_VARIANCE", 1, SQLITE_UTF8, nullptr, varianceStep, varianceFinalV,
+                                   varianceFinalV, varianceInverse, nullptr);
+    sqlite3_create_window_function(db, "ORA_STDDEV", 1, SQLITE_UTF8, nullptr, varianceStep, varianceFinalS,
+                                   varianceFinalS, varianceInverse, nullptr);
 }
 
 }  // namespace orvixdb

@@ -36,12 +36,31 @@ struct Select;
 struct QueryBlock;
 struct FromItem;
 
+// The OVER clause of an analytic function. The Analytic expression's args
+// hold, in this order: the function call, the PARTITION BY expressions, the
+// ORDER BY expressions, then the offsets of those frame bounds that have one.
+struct WindowSpec {
+    enum Bound { None, UnboundedPreceding, Preceding, CurrentRow, Following, UnboundedFollowing };
+    struct Key {
+        bool desc = false;
+        int nulls = 0;  // 0 default, 1 NULLS FIRST, 2 NULLS LAST
+    };
+    size_t partitions = 0;
+    std::vector<Key> order;
+    std::string units;  // ROWS, RANGE, or empty without a frame
+    Bound start = None;
+    Bound end = None;  // None: the frame names its start only
+    int framePos = 0;
+};
+
 struct Expr {
+    // clang-format off
     enum Kind {
         Null, Num, Str, BindRef, Column, Unary, Binary, Concat, And, Or, Not, Compare, Func, Case, Subquery,
         Exists, InList, InSub, Between, Like, IsNull, Prior, Cast, Rownum, Level, RowidRef, SeqRef, Sysdate,
-        UserFn, UidFn, Row,
+        UserFn, UidFn, Row, Analytic,
     };
+    // clang-format on
     Kind kind = Null;
     int pos = 0;                        // offset of the first token
     std::string op;                     // operator, function name, literal text
@@ -55,6 +74,7 @@ struct Expr {
     bool hasOperand = false;            // simple CASE
     bool hasElse = false;
     SqlType castType;                   // CAST target
+    std::unique_ptr<WindowSpec> window;  // Analytic: its OVER clause
 
     // Annotations.
     SqlType type;

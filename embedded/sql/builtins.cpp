@@ -21,6 +21,17 @@ const std::map<std::string, Builtin>& table() {
         add("MAX", 1, 1, "A", true);
         add("VARIANCE", 1, 1, "N", true);
         add("STDDEV", 1, 1, "N", true);
+        // Analytic functions: only with OVER (...).
+        auto analytic = [&m](const char* n, int mn, int mx, const char* kinds) {
+            m[n] = Builtin{n, mn, mx, kinds, false, true};
+        };
+        for (const char* f : {"ROW_NUMBER", "RANK", "DENSE_RANK", "PERCENT_RANK", "CUME_DIST"}) analytic(f, 0, 0, "");
+        analytic("NTILE", 1, 1, "N");
+        analytic("RATIO_TO_REPORT", 1, 1, "N");
+        analytic("LAG", 1, 3, "ANA");
+        analytic("LEAD", 1, 3, "ANA");
+        analytic("FIRST_VALUE", 1, 1, "A");
+        analytic("LAST_VALUE", 1, 1, "A");
         add("NVL", 2, 2, "A");
         add("NVL2", 3, 3, "A");
         add("DECODE", 3, -1, "A");
@@ -108,6 +119,18 @@ SqlType builtinResultType(const Builtin& b, const std::vector<ExprPtr>& args) {
     if (n == "COUNT") {
         t = SqlType::number();
         t.nullable = false;
+        return t;
+    }
+    if (n == "ROW_NUMBER" || n == "RANK" || n == "DENSE_RANK" || n == "NTILE") {
+        t = SqlType::number();
+        t.nullable = false;
+        return t;
+    }
+    if (n == "LAG" || n == "LEAD" || n == "FIRST_VALUE" || n == "LAST_VALUE") {
+        t = arg(0);
+        if (t.ora == kChar) t.ora = kVarchar2;
+        if (args.empty() || args[0]->kind == Expr::Null) t = SqlType::varchar(0);
+        t.nullable = true;
         return t;
     }
     if (n == "MIN" || n == "MAX") {

@@ -16,6 +16,7 @@ struct Builtin {
     int maxArgs;        // -1: any number
     std::string kinds;  // per argument: C char, N number, D date, A any; the last letter repeats
     bool aggregate;
+    bool analyticOnly = false;  // only with an OVER clause (ROW_NUMBER, LAG ...)
 };
 
 // nullptr when name is not a built-in function.

@@ -2,6 +2,9 @@
 // joins, ROWNUM and ROWID.
 #include "generator.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #include "builtins.h"
@@ -455,6 +458,103 @@ std::string Generator::func(Expr& e) {
     return "ORA_" + name + "(" + args() + ")";
 }
 
+namespace {
+
+// The value of a frame offset made of numbers (the resolver lets nothing
+// else through but binds): SQLite takes only literals there.
+double foldNumber(const Expr& e) {
+    switch (e.kind) {
+        case Expr::Num: return std::strtod(e.op.c_str(), nullptr);
+        case Expr::Unary: return -foldNumber(*e.args[0]);
+        case Expr::Binary: {
+            double l = foldNumber(*e.args[0]), r = foldNumber(*e.args[1]);
+            if (e.op == "+") return l + r;
+            if (e.op == "-") return l - r;
+            if (e.op == "*") return l * r;
+            if (r == 0) throw oraErrorAt(e.pos, 1476);
+            return l / r;
+        }
+        default: return 0;
+    }
+}
+
+}  // namespace
+
+std::string Generator::analytic(Expr& e) {
+    Expr& call = *e.args[0];
+    const WindowSpec& w = *e.window;
+    const std::string& f = findBuiltin(call.op)->name;
+    using B = WindowSpec;
+    bool offsets = w.start == B::Preceding || w.start == B::Following || w.end == B::Preceding || w.end == B::Following;
+    size_t at = 1;
+    std::string over = " OVER (";
+    if (w.partitions) {
+        over += "PARTITION BY ";
+        for (size_t i = 0; i < w.partitions; ++i) over += (i ? ", " : "") + expr(*e.args[at++]);
+    }
+    if (!w.order.empty()) {
+        over += w.partitions ? " ORDER BY " : "ORDER BY ";
+        for (size_t i = 0; i < w.order.size(); ++i) {
+            Expr& k = *e.args[at++];
+            std::string ks = expr(k);
+            // A RANGE offset on a DATE counts days; dates are held in seconds.
+            if (w.units == "RANGE" && offsets && k.type.isDate()) ks = "(" + ks + " / 86400.0)";
+            over += (i ? ", " : "") + ks + (w.order[i].desc ? " DESC" : "");
+            // Oracle sorts NULLs as the highest value.
+            int nulls = w.order[i].nulls ? w.order[i].nulls : (w.order[i].desc ? 1 : 2);
+            over += nulls == 1 ? " NULLS FIRST" : " NULLS LAST";
+        }
+    }
+    if (!w.units.empty()) {
+        auto bound = [&](B::Bound bd) -> std::string {
+            switch (bd) {
+                case B::UnboundedPreceding: return "UNBOUNDED PRECEDING";
+                case B::UnboundedFollowing: return "UNBOUNDED FOLLOWING";
+                case B::CurrentRow: return "CURRENT ROW";
+                default: break;
+            }
+            Expr& off = *e.args[at++];
+            std::string v;
+            if (off.kind == Expr::BindRef) {
+                v = "CAST(" + expr(off) + (w.units == "ROWS" ? " AS INTEGER)" : " AS REAL)");
+            } else {
+                double d = foldNumber(off);
+                if (d < 0 || std::isnan(d)) throw oraErrorAt(off.pos, 1428, off.op.empty() ? "offset" : off.op);
+                char buf[40];
+                if (w.units == "ROWS")
+                    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(d));
+                else
+                    std::snprintf(buf, sizeof buf, "%.17g", d);
+                v = buf;
+            }
+            return v + (bd == B::Preceding ? " PRECEDING" : " FOLLOWING");
+        };
+        std::string start = bound(w.start);
+        over += " " + w.units + " ";
+        if (w.end == B::None)
+            over += start;
+        else
+            over += "BETWEEN " + start + " AND " + bound(w.end);
+    }
+    over += ")";
+    if (f == "ROW_NUMBER" || f == "RANK" || f == "DENSE_RANK" || f == "PERCENT_RANK" || f == "CUME_DIST")
+        return f + "()" + over;
+    if (f == "NTILE") return "ntile(CAST(" + as(*call.args[0], 'N') + " AS INTEGER))" + over;
+    if (f == "LAG" || f == "LEAD") {
+        Expr& x = *call.args[0];
+        std::string s = f + "(" + expr(x);
+        s += ", " + (call.args.size() > 1 ? "CAST(" + as(*call.args[1], 'N') + " AS INTEGER)" : std::string("1"));
+        if (call.args.size() > 2) s += ", " + as(*call.args[2], kindOf(x.type));
+        return s + ")" + over;
+    }
+    if (f == "FIRST_VALUE" || f == "LAST_VALUE") return f + "(" + expr(*call.args[0]) + ")" + over;
+    if (f == "RATIO_TO_REPORT") {
+        std::string x = as(*call.args[0], 'N');
+        return "ORA_DIV(" + x + ", sum(" + x + ")" + over + ")";
+    }
+    return func(call) + over;
+}
+
 std::string Generator::expr(Expr& e) {
     checkStack(e.pos);
     switch (e.kind) {
@@ -486,6 +586,7 @@ std::string Generator::expr(Expr& e) {
         case Expr::Not: return "(NOT " + expr(*e.args[0]) + ")";
         case Expr::Compare: return compare(e);
         case Expr::Func: return func(e);
+        case Expr::Analytic: return analytic(e);
         case Expr::Case: {
             std::string out = "CASE";
             size_t i = 0;

@@ -43,6 +43,7 @@ private:
     std::string block(QueryBlock& q, bool aliasColumns, const FromItem* rowidOf);
     std::string source(FromItem& f, QueryBlock& q);
     std::string func(Expr& e);
+    std::string analytic(Expr& e);
     std::string compare(Expr& e);
     std::string column(const Expr& e);
     std::string param(int slot) const { return "?" + std::to_string(bindCount_ + slot + 1); }

@@ -537,7 +537,7 @@ ExprPtr Parser::nameOrCall() {
                 next();
                 e->star = true;
                 expectOp(")", 907);
-                return e;
+                return analytic(std::move(e));
             }
         }
         if (name == "TRIM") {
@@ -557,7 +557,7 @@ ExprPtr Parser::nameOrCall() {
             e->args.push_back(std::move(src));
             e->args.push_back(makeExpr(Expr::Str, pos, mode));
             if (ch) e->args.push_back(std::move(ch));
-            return e;
+            return analytic(std::move(e));
         }
         if (!peek().isOp(")")) {
             do {
@@ -566,7 +566,7 @@ ExprPtr Parser::nameOrCall() {
             } while (acceptOp(","));
         }
         expectOp(")", 907);
-        return e;
+        return analytic(std::move(e));
     }
     const std::string& last = names.back();
     if (names.size() > 1 && (last == "ROWID" || last == "NEXTVAL" || last == "CURRVAL" || last == "LEVEL")) {
@@ -576,6 +576,75 @@ ExprPtr Parser::nameOrCall() {
     }
     auto e = makeExpr(Expr::Column, pos);
     e->names = std::move(names);
+    return e;
+}
+
+ExprPtr Parser::analytic(ExprPtr call) {
+    if (!peek().is("OVER") || !peek(1).isOp("(")) return call;
+    Nesting n(*this);
+    auto e = makeExpr(Expr::Analytic, peek().pos);
+    next();  // OVER
+    next();  // (
+    e->window = std::make_unique<WindowSpec>();
+    WindowSpec& w = *e->window;
+    e->args.push_back(std::move(call));
+    if (accept("PARTITION")) {
+        expect("BY", 924);
+        do {
+            e->args.push_back(expression());
+            ++w.partitions;
+        } while (acceptOp(","));
+    }
+    if (accept("ORDER")) {
+        expect("BY", 924);
+        do {
+            e->args.push_back(expression());
+            WindowSpec::Key k;
+            if (accept("DESC"))
+                k.desc = true;
+            else
+                accept("ASC");
+            if (accept("NULLS")) {
+                if (accept("FIRST"))
+                    k.nulls = 1;
+                else {
+                    expect("LAST", 905);
+                    k.nulls = 2;
+                }
+            }
+            w.order.push_back(k);
+        } while (acceptOp(","));
+    }
+    if (peek().is("ROWS") || peek().is("RANGE")) {
+        w.framePos = peek().pos;
+        w.units = next().text;
+        // One bound: UNBOUNDED PRECEDING | CURRENT ROW | expr PRECEDING | expr FOLLOWING
+        // | UNBOUNDED FOLLOWING; its offset, when it has one, goes to args.
+        auto bound = [&]() {
+            if (accept("UNBOUNDED")) {
+                if (accept("PRECEDING")) return WindowSpec::UnboundedPreceding;
+                expect("FOLLOWING", 905);
+                return WindowSpec::UnboundedFollowing;
+            }
+            if (peek().is("CURRENT") && peek(1).is("ROW")) {
+                next();
+                next();
+                return WindowSpec::CurrentRow;
+            }
+            e->args.push_back(additive());
+            if (accept("PRECEDING")) return WindowSpec::Preceding;
+            expect("FOLLOWING", 905);
+            return WindowSpec::Following;
+        };
+        if (accept("BETWEEN")) {
+            w.start = bound();
+            expect("AND", 905);
+            w.end = bound();
+        } else {
+            w.start = bound();
+        }
+    }
+    expectOp(")", 907);
     return e;
 }
 

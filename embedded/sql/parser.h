@@ -89,6 +89,8 @@ private:
     ExprPtr primary();
     ExprPtr nameOrCall();
     ExprPtr caseExpr();
+    // call OVER (...) when OVER follows a call; the call itself otherwise.
+    ExprPtr analytic(ExprPtr call);
     ExprPtr parenthesized();
     std::unique_ptr<QueryBlock> block();
     std::unique_ptr<QueryBlock> blockOrParen();

@@ -2,6 +2,7 @@
 #include "resolver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "builtins.h"
@@ -18,6 +19,38 @@ namespace orvixdb::sql {
 namespace {
 
 [[noreturn]] void invalidColumn(int pos) { throw oraErrorAt(pos, 904); }
+
+// Sets a flag for a scope and puts its old value back on leaving it.
+class FlagScope {
+public:
+    FlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag = value; }
+    ~FlagScope() { flag_ = saved_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool saved_;
+};
+
+bool isRankingFunction(const std::string& f) {
+    return f == "ROW_NUMBER" || f == "RANK" || f == "DENSE_RANK" || f == "PERCENT_RANK" || f == "CUME_DIST" ||
+           f == "NTILE" || f == "LAG" || f == "LEAD";
+}
+
+// A frame offset SQLite can take: a number, a bind, or arithmetic on numbers.
+bool isConstantOffset(const Expr& e) {
+    switch (e.kind) {
+        case Expr::Num:
+        case Expr::BindRef: return true;
+        case Expr::Unary:
+        case Expr::Binary:
+            for (auto& a : e.args)
+                if (a->kind == Expr::BindRef || !isConstantOffset(*a)) return false;
+            return true;
+        default: return false;
+    }
+}
 
 SqlType charWiden(const SqlType& t) {
     if (t.isChar()) return SqlType::varchar(t.size);
@@ -300,6 +333,7 @@ void Resolver::expandStars(QueryBlock& q) {
 }
 
 void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
+    FlagScope noAnalytic(analyticOk_, false);
     q.parent = parent;
     for (auto& f : q.from) resolveFrom(*f, q);
     if (q.connectBy) {
@@ -308,7 +342,10 @@ void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
     }
     expandStars(q);
     for (auto& item : q.items) {
-        if (item.expr->colIndex < 0 || item.expr->kind != Expr::Column || !item.expr->source) resolve(*item.expr, q);
+        if (item.expr->colIndex < 0 || item.expr->kind != Expr::Column || !item.expr->source) {
+            FlagScope selectList(analyticOk_, true);
+            resolve(*item.expr, q);
+        }
         if (isBooleanKind(item.expr->kind)) throw oraErrorAt(item.expr->pos, 923);
         if (item.expr->kind == Expr::Row) throw oraErrorAt(item.expr->pos, 907);
     }
@@ -387,7 +424,10 @@ void Resolver::resolveOrderBy(Select& s) {
             if (found) { o.position = found; continue; }
         }
         if (compound) throw oraErrorAt(e.pos, 1785);
-        resolve(e, first);
+        {
+            FlagScope orderBy(analyticOk_, true);
+            resolve(e, first);
+        }
         if (first.distinct) {
             std::string k = key(e);
             bool inList = false;
@@ -563,6 +603,7 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
         case Expr::Func:
             resolveFunc(e, q);
             return;
+        case Expr::Analytic: resolveAnalytic(e, q); return;
         case Expr::Cast:
             resolve(*e.args[0], q);
             e.type = e.castType;
@@ -628,6 +669,7 @@ void Resolver::inferCase(Expr& e) {
 void Resolver::resolveFunc(Expr& e, QueryBlock& q) {
     const Builtin* b = findBuiltin(e.op);
     if (!b) invalidColumn(e.pos);
+    if (b->analyticOnly) throw oraErrorAt(e.pos, 30484);
     if (!e.star) {
         int n = static_cast<int>(e.args.size());
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs)) throw oraErrorAt(e.pos, 909);
@@ -647,6 +689,61 @@ void Resolver::resolveFunc(Expr& e, QueryBlock& q) {
     }
 }
 
+void Resolver::resolveAnalytic(Expr& e, QueryBlock& q) {
+    Expr& call = *e.args[0];
+    if (!analyticOk_) throw oraErrorAt(call.pos, 30483);
+    // Nothing inside an analytic function may be one itself.
+    FlagScope inside(analyticOk_, false);
+    WindowSpec& w = *e.window;
+    const Builtin* b = call.kind == Expr::Func ? findBuiltin(call.op) : nullptr;
+    if (!b) invalidColumn(call.pos);
+    if (!b->aggregate && !b->analyticOnly) throw oraErrorAt(e.pos, 923);
+    if (!call.star) {
+        int n = static_cast<int>(call.args.size());
+        if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs)) throw oraErrorAt(call.pos, 909);
+    }
+    for (auto& a : call.args) resolve(*a, q);
+    for (size_t i = 1; i < e.args.size(); ++i) resolve(*e.args[i], q);
+    // Aggregates in the arguments belong to the query's groups; the
+    // analytic function itself is computed over the rows (or groups) after.
+    call.aggregate = false;
+    const std::string& f = b->name;
+    bool ordered = !w.order.empty();
+    bool ranking = isRankingFunction(f);
+    if (ranking && !ordered) throw oraErrorAt(e.pos, 30485);
+    if (f == "NTILE" && call.args[0]->kind == Expr::Num && std::strtod(call.args[0]->op.c_str(), nullptr) < 1)
+        throw oraErrorAt(call.args[0]->pos, 1428, call.args[0]->op);
+    if ((f == "RATIO_TO_REPORT" || call.distinct) && ordered) throw oraErrorAt(e.pos, 30487);
+    // SQLite computes no DISTINCT aggregate over a window.
+    if (call.distinct) throw oraErrorAt(call.pos, 3001, "DISTINCT in an analytic function");
+    if (!w.units.empty()) {
+        if (ranking || f == "RATIO_TO_REPORT") throw oraErrorAt(w.framePos, 907);
+        if (!ordered) throw oraErrorAt(w.framePos, 30485);
+        using B = WindowSpec;
+        bool valid = w.start != B::UnboundedFollowing && w.end != B::UnboundedPreceding;
+        if (w.end == B::None) valid = valid && w.start != B::Following;
+        if (w.start == B::CurrentRow) valid = valid && w.end != B::Preceding;
+        if (w.start == B::Following) valid = valid && (w.end == B::Following || w.end == B::UnboundedFollowing);
+        if (!valid) throw oraErrorAt(w.framePos, 30486);
+        bool offsets =
+            w.start == B::Preceding || w.start == B::Following || w.end == B::Preceding || w.end == B::Following;
+        size_t firstOffset = 1 + w.partitions + w.order.size();
+        for (size_t i = firstOffset; i < e.args.size(); ++i) {
+            Expr& off = *e.args[i];
+            if (off.type.isDate()) throw oraErrorAt(off.pos, 932);
+            if (!isConstantOffset(off)) throw oraErrorAt(off.pos, 3001, "A window offset that is not a constant");
+            if (off.kind == Expr::Num && off.op[0] == '-') throw oraErrorAt(off.pos, 1428, off.op);
+        }
+        if (w.units == "RANGE" && offsets) {
+            if (w.order.size() != 1) throw oraErrorAt(w.framePos, 30486);
+            const SqlType& k = e.args[1 + w.partitions]->type;
+            if (!k.isNumber() && !k.isDate()) throw oraErrorAt(e.args[1 + w.partitions]->pos, 902);
+        }
+    }
+    call.type = builtinResultType(*b, call.args);
+    e.type = call.type;
+}
+
 std::string Resolver::key(const Expr& e) {
     std::string k = std::to_string(static_cast<int>(e.kind)) + "[" + e.op;
     if (e.source) k += "@" + e.source->sqlAlias + "." + std::to_string(e.colIndex);
@@ -654,6 +751,12 @@ std::string Resolver::key(const Expr& e) {
     if (e.distinct) k += " D";
     if (e.negated) k += " N";
     if (e.star) k += "*";
+    if (e.window) {
+        const WindowSpec& w = *e.window;
+        k += " P" + std::to_string(w.partitions) + " O";
+        for (auto& o : w.order) k += std::to_string(o.desc) + std::to_string(o.nulls);
+        k += " " + w.units + std::to_string(w.start) + std::to_string(w.end);
+    }
     for (auto& a : e.args) k += "," + key(*a);
     if (e.sub) k += "{sub" + std::to_string(reinterpret_cast<uintptr_t>(e.sub.get())) + "}";
     return k + "]";

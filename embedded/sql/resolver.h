@@ -69,6 +69,7 @@ private:
     void resolve(Expr& e, QueryBlock& q);
     void resolveColumn(Expr& e, QueryBlock& q);
     void resolveFunc(Expr& e, QueryBlock& q);
+    void resolveAnalytic(Expr& e, QueryBlock& q);
     void inferCase(Expr& e);
     void checkGrouping(QueryBlock& q, Select* owner);
     void checkGroupedExpr(const Expr& e, const std::vector<std::string>& groupKeys, bool hasGroupBy,
@@ -87,6 +88,7 @@ private:
     int aliasCounter_ = 0;
     int rownumSlots_ = 0;
     int viewDepth_ = 0;
+    bool analyticOk_ = false;  // analytic functions may stand here (select list, ORDER BY)
     bool usesNextval_ = false;
     std::vector<int64_t> referenced_;
     std::vector<int64_t> temporary_;

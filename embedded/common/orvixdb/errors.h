@@ -392,6 +392,11 @@ inline constexpr OraMessage kOraMessages[] = {
     {28001, "the password has expired"},
     {28002, "the password will expire within %s days"},
     {30001, "trim set should have only one character"},
+    {30483, "window functions are not allowed here"},
+    {30484, "missing window specification for this function"},
+    {30485, "missing ORDER BY expression in the window specification"},
+    {30486, "invalid window aggregation group in the window specification"},
+    {30487, "ORDER BY not allowed here"},
 };
 
 constexpr int oraArgCount(const char* text) {
