@@ -21,6 +21,9 @@ class PreferenceValues;
 
 namespace orvix::ddl {
 
+struct IndexRebuildOptions;
+struct TableStorageOptions;
+
 // The options of a run, as the "DDL Extraction" preferences hold them.
 struct DdlOptions {
     bool showBeforeExtract = true;
@@ -115,6 +118,26 @@ public:
     void ExtractLibraryDDL(const QString &owner, const QString &name, bool includeGrants);
     void ExtractSequenceDDL(const QString &owner, const QString &name, bool recompile,
                             bool includeDrop);
+    // A user: the account (its password hash, or IDENTIFIED EXTERNALLY),
+    // its grants, quotas and default roles. Nothing for a missing user.
+    void ExtractUserDDL(const QString &user, bool includeDrop);
+    // A tablespace: its data files (autoextend steps in bytes), default
+    // storage, status and contents.
+    void ExtractTableSpaceDDL(const QString &tablespace, bool includeDrop);
+    // A database link of owner, or a public one when owner is "PUBLIC".
+    void ExtractDBLinkDDL(const QString &owner, const QString &link, bool recompile,
+                          bool includeDrop);
+    // "Alter Index ... Rebuild" statements for the indexes of owner's table:
+    // index is one index's exact name or "all". dialog: the choices of the
+    // "Index Rebuild Script Options" dialog, or null to keep every value
+    // the index has (singleExtent and unrecoverable then apply).
+    void ExtractIndexRebuild(const QString &owner, const QString &table,
+                             const IndexRebuildOptions *dialog, bool singleExtent,
+                             bool unrecoverable, const QString &index);
+    // The "Alter Table" statements that move owner's table or change its
+    // storage as options say; nothing when options choose nothing.
+    void ExtractTableStorage(const QString &owner, const QString &table,
+                             const TableStorageOptions &options);
     // A private or public synonym; returns false when there is none.
     bool ExtractSynonymDDL(const QString &owner, const QString &name);
     // The public synonyms that point at owner's object.

@@ -68,7 +68,10 @@ DdlRun::~DdlRun() = default;
 const QStringList &DdlRun::schemaObjectTypes()
 {
     static const QStringList types = {
+        QStringLiteral("TABLESPACE"),
+        QStringLiteral("USER"),
         QStringLiteral("SEQUENCE"),
+        QStringLiteral("DATABASE LINK"),
         QStringLiteral("TABLE"),
         QStringLiteral("INDEX"),
         QStringLiteral("VIEW"),
@@ -180,6 +183,12 @@ bool DdlRun::runObjects(const QString &owner, const QString &objectType, const Q
                 x.ExtractSequenceDDL(owner, object, o.recompileDependencies, o.includeDrop);
             } else if (objectType == QLatin1String("Synonym")) {
                 x.ExtractSynonymDDL(owner, object);
+            } else if (objectType == QLatin1String("Database Link")) {
+                x.ExtractDBLinkDDL(owner, object, o.recompileDependencies, o.includeDrop);
+            } else if (objectType == QLatin1String("User")) {
+                x.ExtractUserDDL(object, o.includeDrop);
+            } else if (objectType == QLatin1String("Tablespace")) {
+                x.ExtractTableSpaceDDL(object, o.includeDrop);
             }
             if (o.publicSynonyms && synonymTypes.contains(objectType))
                 x.ExtractPublicSynonyms(owner, object);
@@ -190,6 +199,53 @@ bool DdlRun::runObjects(const QString &owner, const QString &objectType, const Q
         m_error = error.Message();
     }
     x.endAll();
+    return m_error.isEmpty();
+}
+
+bool DdlRun::runIndexRebuild(const QString &owner, const QStringList &indexes,
+                             const IndexRebuildOptions &options)
+{
+    DdlExtractor &x = *m_extractor;
+    m_error.clear();
+    m_cancelled = false;
+    try {
+        for (const QString &index : indexes) {
+            if (stop())
+                break;
+            const DdlRows r = x.select(
+                QStringLiteral("select table_name\nfrom   sys.") + x.viewPrefix() +
+                    QStringLiteral("indexes\nwhere  owner = :ind_owner\n"
+                                   "and    index_name = :ind_name"),
+                {{QStringLiteral("ind_owner"), owner}, {QStringLiteral("ind_name"), index}});
+            if (!r.empty())
+                x.ExtractIndexRebuild(owner,
+                                      r.front().value(QStringLiteral("TABLE_NAME")),
+                                      &options,
+                                      false,
+                                      false,
+                                      index);
+        }
+    } catch (const EAccessError &error) {
+        m_error = error.Message();
+    }
+    return m_error.isEmpty();
+}
+
+bool DdlRun::runTableStorage(const QString &owner, const QStringList &tables,
+                             const TableStorageOptions &options)
+{
+    DdlExtractor &x = *m_extractor;
+    m_error.clear();
+    m_cancelled = false;
+    try {
+        for (const QString &table : tables) {
+            if (stop())
+                break;
+            x.ExtractTableStorage(owner, table, options);
+        }
+    } catch (const EAccessError &error) {
+        m_error = error.Message();
+    }
     return m_error.isEmpty();
 }
 
@@ -260,13 +316,37 @@ bool DdlRun::runSchema(const QString &owner, const QList<QPair<QString, QString>
             for (const auto &[type, objectName] : objects)
                 byType[type.toUpper()].append(objectName);
         }
+        if (objects.isEmpty()) {
+            // The schema's database links are no objects of its list.
+            for (const DdlRow &r :
+                 x.select(QStringLiteral("select db_link from sys.") + x.viewPrefix() +
+                              QStringLiteral("db_links\nwhere owner = :own\norder by db_link"),
+                          {{QStringLiteral("own"), owner}}))
+                byType[QStringLiteral("DATABASE LINK")].append(r.value(QStringLiteral("DB_LINK")));
+        }
         const QStringList &sequences = byType[QStringLiteral("SEQUENCE")];
         const QStringList &tables = byType[QStringLiteral("TABLE")];
 
+        // Tablespaces and users (named ones only) before what they hold.
+        for (const QString &t : byType[QStringLiteral("TABLESPACE")]) {
+            if (stop())
+                return true;
+            x.ExtractTableSpaceDDL(t, o.includeDrop);
+        }
+        for (const QString &u : byType[QStringLiteral("USER")]) {
+            if (stop())
+                return true;
+            x.ExtractUserDDL(u, o.includeDrop);
+        }
         for (const QString &s : sequences) {
             if (stop())
                 return true;
             x.ExtractSequenceDDL(owner, s, false, o.includeDrop);
+        }
+        for (const QString &l : byType[QStringLiteral("DATABASE LINK")]) {
+            if (stop())
+                return true;
+            x.ExtractDBLinkDDL(owner, l, false, o.includeDrop);
         }
         QStringList iots;
         for (const QString &t : tables) {

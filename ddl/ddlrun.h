@@ -3,6 +3,7 @@
 // message of a run that stopped half-way, and the delivery of the script.
 
 #include "ddl/ddlextractor.h"
+#include "ddl/storagescripts.h"
 
 #include <QPair>
 #include <QString>
@@ -46,9 +47,19 @@ public:
     std::function<bool()> cancelled;
 
     // The window's run over selected objects of one type ("Table", "View",
-    // "Index" ...). False when an error stopped it: errorText() holds the
-    // server's message and lines() the script up to there.
+    // "Index" ..., and "User", "Tablespace", "Database Link": owner is then
+    // the link's owner or "PUBLIC", and unused for users and tablespaces). False when an error
+    // stopped it: errorText() holds the server's message and lines() the script up to there.
     bool runObjects(const QString &owner, const QString &objectType, const QStringList &names);
+
+    // "Alter Index ... Rebuild" statements for owner's indexes with the
+    // choices of the rebuild dialog; false when an error stopped it.
+    bool runIndexRebuild(const QString &owner, const QStringList &indexes,
+                         const IndexRebuildOptions &options);
+    // The move and storage statements of owner's tables; false when an
+    // error stopped it.
+    bool runTableStorage(const QString &owner, const QStringList &tables,
+                         const TableStorageOptions &options);
 
     // A script that rebuilds the named objects (pairs of an object type such
     // as "TABLE" and a name), or every object of owner when none is named,

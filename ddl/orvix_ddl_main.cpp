@@ -18,8 +18,9 @@ namespace {
 const char *const Usage =
     "usage: orvix-ddl USER/PASSWORD[@DATABASE] SCHEMA [-o FILE] [--no-prefix] [TYPE NAME ...]\n"
     "  Writes a script that recreates the objects of SCHEMA (all of them when none is named).\n"
-    "  TYPE is one of SEQUENCE, TABLE, INDEX, VIEW, SYNONYM, LIBRARY, TYPE, PACKAGE, PROCEDURE,\n"
-    "  FUNCTION, TRIGGER. Names are read in upper case unless written in double quotes.\n"
+    "  TYPE is one of TABLESPACE, USER, SEQUENCE, DATABASE LINK, TABLE, INDEX, VIEW, SYNONYM,\n"
+    "  LIBRARY, TYPE, PACKAGE, PROCEDURE, FUNCTION, TRIGGER. Names are read in upper case unless\n"
+    "  written in double quotes.\n"
     "  -o FILE      write the script to FILE (replaced only once the script is complete)\n"
     "  --no-prefix  name the objects without their schema\n";
 
@@ -80,15 +81,21 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("the schema name is empty"), 2);
     QList<QPair<QString, QString>> objects;
     const QStringList rest = positional.mid(2);
-    if (rest.size() % 2 != 0)
-        return fail(
-            QStringLiteral("object \"%1\" has no name: objects are given as TYPE NAME pairs")
-                .arg(rest.last()),
-            2);
     for (qsizetype i = 0; i < rest.size(); i += 2) {
-        const QString type = rest.at(i).toUpper();
+        QString type = rest.at(i).toUpper();
+        // DATABASE LINK may come as two words.
+        if (type == QLatin1String("DATABASE") && i + 1 < rest.size() &&
+            rest.at(i + 1).toUpper() == QLatin1String("LINK")) {
+            type = QStringLiteral("DATABASE LINK");
+            ++i;
+        }
         if (!orvix::ddl::DdlRun::schemaObjectTypes().contains(type))
             return fail(QStringLiteral("unknown object type \"%1\"").arg(rest.at(i)), 2);
+        if (i + 1 >= rest.size())
+            return fail(
+                QStringLiteral("object \"%1\" has no name: objects are given as TYPE NAME pairs")
+                    .arg(type),
+                2);
         objects.append({type, objectName(rest.at(i + 1))});
     }
 

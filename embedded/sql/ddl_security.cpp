@@ -55,8 +55,8 @@ struct Quota {
 };
 
 struct UserOptions {
-    bool identified = false, external = false;
-    std::string password;
+    bool identified = false, external = false, byValues = false;
+    std::string password;  // with byValues: the stored hash
     std::string defaultTs, tempTs, profile;
     int defaultTsPos = 0, tempTsPos = 0, profilePos = 0;
     std::vector<Quota> quotas;
@@ -80,7 +80,15 @@ UserOptions userOptions(Parser& p, bool alter) {
                 o.external = true;
             } else {
                 p.expect("BY", 905);
-                o.password = password(p);
+                // IDENTIFIED BY VALUES 'hash': the hash as USER$ stores it,
+                // as scripts that recreate an account write it.
+                if (p.peek().is("VALUES") && p.peek(1).kind == Tok::String) {
+                    p.next();
+                    o.byValues = true;
+                    o.password = p.next().text;
+                } else {
+                    o.password = password(p);
+                }
             }
         } else if (p.peek().is("DEFAULT") && p.peek(1).is("TABLESPACE")) {
             p.next(); p.next();
@@ -151,7 +159,11 @@ void applyUserOptions(SessionContext& s, int64_t uid, const std::string& name, c
     sqlite3* db = s.db();
     int64_t now = cat::nowSeconds();
     if (o.identified) {
-        cat::setUserPassword(db, uid, o.external ? std::string("EXTERNAL") : cat::passwordHash(name, o.password), now);
+        cat::setUserPassword(db, uid,
+                             o.external   ? std::string("EXTERNAL")
+                             : o.byValues ? o.password
+                                          : cat::passwordHash(name, o.password),
+                             now);
     }
     if (!o.defaultTs.empty()) {
         int64_t ts = tablespaceByName(db, o.defaultTs, o.defaultTsPos);
@@ -220,7 +232,7 @@ std::unique_ptr<Statement> alterUser(SessionContext& session, Parser& p, const s
         sqlite3* db = s.db();
         int64_t uid = userId(db, name, pos);
         // A user may change his own password and nothing else without ALTER USER.
-        bool onlyPassword = o.identified && !o.external && o.defaultTs.empty() && o.tempTs.empty() &&
+        bool onlyPassword = o.identified && !o.external && !o.byValues && o.defaultTs.empty() && o.tempTs.empty() &&
                             o.quotas.empty() && o.profile.empty() && !o.expire && !o.lock && !o.defaultRoles;
         bool ownDefaultRoles = !o.identified && o.defaultTs.empty() && o.tempTs.empty() && o.quotas.empty() &&
                                o.profile.empty() && !o.expire && !o.lock && o.defaultRoles;
