@@ -201,9 +201,8 @@ void DdlExtractor::ExtractTableSpaceDDL(const QString &tablespace, bool includeD
 {
     status(QStringLiteral("Extracting tablespace ") + tablespace);
     const std::vector<std::pair<QString, QVariant>> ts{{QStringLiteral("tsname"), tablespace}};
-    const DdlRows space =
-        select(QStringLiteral("Select * from sys.dba_tablespaces where tablespace_name = :tsname"),
-               ts);
+    const DdlRows space = select(
+        QStringLiteral("Select * from sys.dba_tablespaces where tablespace_name = :tsname"), ts);
     if (space.empty())
         return;
     const DdlRows files = select(
@@ -222,8 +221,8 @@ void DdlExtractor::ExtractTableSpaceDDL(const QString &tablespace, bool includeD
     for (size_t i = 0; i < files.size(); ++i) {
         const DdlRow &f = files[i];
         auto v = [&f](const char *column) { return f.value(QLatin1String(column)); };
-        QString line = QStringLiteral("  ") + literal(v("FILE_NAME")) + QStringLiteral(" Size ") +
-                       v("BYTES");
+        QString line =
+            QStringLiteral("  ") + literal(v("FILE_NAME")) + QStringLiteral(" Size ") + v("BYTES");
         if (f.contains(QStringLiteral("AUTOEXTENSIBLE"))) {
             if (v("AUTOEXTENSIBLE") == QLatin1String("YES")) {
                 // The step is counted in blocks; the clause takes bytes.
@@ -292,12 +291,13 @@ void DdlExtractor::ExtractDBLinkDDL(const QString &owner, const QString &link, b
                                           "Where db_link = :linkname"),
                            {{QStringLiteral("linkname"), link}});
         else
-            found = select(QStringLiteral("Select db_link db_link_name, username userid, host, "
-                                          "created ctime\nFrom sys.") +
-                               m_prefix +
-                               QStringLiteral("db_links\nWhere owner = :username\n"
-                                              "and db_link = :linkname"),
-                           {{QStringLiteral("username"), owner}, {QStringLiteral("linkname"), link}});
+            found =
+                select(QStringLiteral("Select db_link db_link_name, username userid, host, "
+                                      "created ctime\nFrom sys.") +
+                           m_prefix +
+                           QStringLiteral("db_links\nWhere owner = :username\n"
+                                          "and db_link = :linkname"),
+                       {{QStringLiteral("username"), owner}, {QStringLiteral("linkname"), link}});
         for (DdlRow &r : found)
             r.insert(QStringLiteral("OWNER_NAME"), owner);
     }
@@ -345,17 +345,16 @@ void DdlExtractor::ExtractIndexRebuild(const QString &owner, const QString &tabl
 {
     const bool every = index.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0;
     // A named index is that index: an "_" in its name matches itself only.
-    const DdlRows indexes =
-        select(QStringLiteral("select *\nFrom Sys.") + m_prefix +
-                   QStringLiteral("indexes\nwhere  owner =:OWN_N\nand    TABLE_NAME =:TN\n") +
-                   (every ? QStringLiteral("order by index_name")
-                          : QStringLiteral("and    index_name = :ind_name")),
-               every ? std::vector<std::pair<QString, QVariant>>{{QStringLiteral("OWN_N"), owner},
-                                                                 {QStringLiteral("TN"), table}}
-                     : std::vector<std::pair<QString, QVariant>>{
-                           {QStringLiteral("OWN_N"), owner},
-                           {QStringLiteral("TN"), table},
-                           {QStringLiteral("ind_name"), index}});
+    const DdlRows indexes = select(
+        QStringLiteral("select *\nFrom Sys.") + m_prefix +
+            QStringLiteral("indexes\nwhere  owner =:OWN_N\nand    TABLE_NAME =:TN\n") +
+            (every ? QStringLiteral("order by index_name")
+                   : QStringLiteral("and    index_name = :ind_name")),
+        every ? std::vector<std::pair<QString, QVariant>>{{QStringLiteral("OWN_N"), owner},
+                                                          {QStringLiteral("TN"), table}}
+              : std::vector<std::pair<QString, QVariant>>{{QStringLiteral("OWN_N"), owner},
+                                                          {QStringLiteral("TN"), table},
+                                                          {QStringLiteral("ind_name"), index}});
     const bool oneExtent = singleExtent || (dialog && dialog->singleExtent);
     for (const DdlRow &row : indexes) {
         auto v = [&row](const char *column) { return row.value(QLatin1String(column)); };
@@ -388,8 +387,9 @@ void DdlExtractor::ExtractIndexRebuild(const QString &owner, const QString &tabl
                        : wholeNumber(sum.toDouble() / 10)));
         } else {
             write(QStringLiteral("             initial     ") +
-                  (dialog && dialog->initial ? sizeText(dialog->initial->value, dialog->initial->unit)
-                                             : v("INITIAL_EXTENT")));
+                  (dialog && dialog->initial
+                       ? sizeText(dialog->initial->value, dialog->initial->unit)
+                       : v("INITIAL_EXTENT")));
             write(QStringLiteral("             next        ") +
                   (dialog && dialog->next ? sizeText(dialog->next->value, dialog->next->unit)
                                           : v("NEXT_EXTENT")));

@@ -48,10 +48,7 @@ struct TableStorageOptions {
     std::optional<int> pctFree;
 
     // False when every choice is the first item: the script would be empty.
-    bool anyChosen() const
-    {
-        return moveTo || pctIncrease || maxExtents || next || pctFree;
-    }
+    bool anyChosen() const { return moveTo || pctIncrease || maxExtents || next || pctFree; }
 };
 
 // "Deallocate Unused Space": keep empty deallocates all unused space.

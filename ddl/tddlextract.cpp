@@ -39,6 +39,9 @@ const QStringList &TDDLExtract::objectTypes()
         QStringLiteral("Type"),
         QStringLiteral("Type Body"),
         QStringLiteral("Library"),
+        QStringLiteral("Database Link"),
+        QStringLiteral("User"),
+        QStringLiteral("Tablespace"),
     };
     return types;
 }
@@ -113,7 +116,19 @@ void TDDLExtract::ComboBoxChange()
     ddl::DdlExtractor reader(session, prefix, ddl::DdlOptions());
     try {
         ddl::DdlRows rows;
-        if (ObjectType() == QLatin1String("Constraint"))
+        if (ObjectType() == QLatin1String("Database Link"))
+            rows = reader.select(QStringLiteral("select db_link name from sys.") + prefix +
+                                     QStringLiteral("db_links where owner = :own order by 1"),
+                                 {{QStringLiteral("own"), Owner()}});
+        else if (ObjectType() == QLatin1String("User"))
+            rows = reader.select(QStringLiteral("select username name from sys.") + prefix +
+                                 QStringLiteral("users order by 1"));
+        else if (ObjectType() == QLatin1String("Tablespace"))
+            rows = reader.select(
+                QStringLiteral("select tablespace_name name from sys.") +
+                (prefix == DbaPrefix ? QStringLiteral("dba") : QStringLiteral("user")) +
+                QStringLiteral("_tablespaces order by 1"));
+        else if (ObjectType() == QLatin1String("Constraint"))
             rows = reader.select(
                 QStringLiteral("select constraint_name name from sys.") + prefix +
                     QStringLiteral("constraints where owner = :own and constraint_type in "

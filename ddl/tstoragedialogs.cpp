@@ -9,8 +9,8 @@
 #include "worksheet/tsql_form.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,8 +45,7 @@ ddl::SizeUnit unitOf(const QComboBox *box)
     }
 }
 
-template <class T>
-void name(T *widget, const char *objectName)
+template <class T> void name(T *widget, const char *objectName)
 {
     widget->setObjectName(QLatin1String(objectName));
 }
@@ -90,8 +89,9 @@ QComboBox *unitBox(QWidget *parent, const char *objectName, QSpinBox *size, int 
     auto *box = new QComboBox(parent);
     name(box, objectName);
     box->addItems(units());
-    QObject::connect(box, &QComboBox::currentIndexChanged, parent,
-                     [size](int index) { size->setSingleStep(index == 0 ? 2048 : 1); });
+    QObject::connect(box, &QComboBox::currentIndexChanged, parent, [size](int index) {
+        size->setSingleStep(index == 0 ? 2048 : 1);
+    });
     box->setCurrentIndex(unit);
     size->setSingleStep(unit == 0 ? 2048 : 1);
     return box;
@@ -137,8 +137,9 @@ QToolButton *pickerButton(QWidget *parent)
 TablespacePicker defaultPicker(TMF &mf)
 {
     return [&mf] {
-        return mf.PickValue(QStringLiteral("Select * from dba_tablespaces order by 1"),
-                            QStringLiteral("Select a TableSpace"))
+        return mf
+            .PickValue(QStringLiteral("Select * from dba_tablespaces order by 1"),
+                       QStringLiteral("Select a TableSpace"))
             .toString();
     };
 }
@@ -162,29 +163,56 @@ TRIndForm::TRIndForm(QWidget *parent) : QDialog(parent)
     Edit1 = new QLineEdit(this);
     name(Edit1, "Edit1");
     SpeedButton1 = pickerButton(this);
-    RadioGroup1 = choice(this, "RadioGroup1", QStringLiteral("Table Space to use in the Script"),
-                         {NoChange, QStringLiteral("This One :")}, grid, 1,
+    RadioGroup1 = choice(this,
+                         "RadioGroup1",
+                         QStringLiteral("Table Space to use in the Script"),
+                         {NoChange, QStringLiteral("This One :")},
+                         grid,
+                         1,
                          {Edit1, SpeedButton1});
     SpinEdit1 = spin(this, "SpinEdit1", 0, 100, 0);
-    RadioGroup2 = choice(this, "RadioGroup2", QStringLiteral("PctIncrease"), {NoChange, ThisValue},
-                         grid, 2, {SpinEdit1});
+    RadioGroup2 = choice(this,
+                         "RadioGroup2",
+                         QStringLiteral("PctIncrease"),
+                         {NoChange, ThisValue},
+                         grid,
+                         2,
+                         {SpinEdit1});
     SpinEdit2 = spin(this, "SpinEdit2", 1, UnlimitedExtents, UnlimitedExtents);
     CheckBox3 = unlimitedBox(this, SpinEdit2);
-    RadioGroup3 = choice(this, "RadioGroup3", QStringLiteral("Max Extents to use in the Script"),
-                         {NoChange, ThisValue}, grid, 3, {SpinEdit2, CheckBox3});
+    RadioGroup3 = choice(this,
+                         "RadioGroup3",
+                         QStringLiteral("Max Extents to use in the Script"),
+                         {NoChange, ThisValue},
+                         grid,
+                         3,
+                         {SpinEdit2, CheckBox3});
     SpinEdit3 = spin(this, "SpinEdit3", 0, 2147483647, 10240);
     ComboBox1 = unitBox(this, "ComboBox1", SpinEdit3, 0);
-    RadioGroup4 = choice(this, "RadioGroup4",
+    RadioGroup4 = choice(this,
+                         "RadioGroup4",
                          QStringLiteral("Initial Extent size to use in the Script"),
-                         {NoChange, ThisValue}, grid, 4, {SpinEdit3, ComboBox1});
+                         {NoChange, ThisValue},
+                         grid,
+                         4,
+                         {SpinEdit3, ComboBox1});
     SpinEdit4 = spin(this, "SpinEdit4", 0, 2147483647, 10240);
     ComboBox2 = unitBox(this, "ComboBox2", SpinEdit4, 0);
-    RadioGroup5 = choice(this, "RadioGroup5",
+    RadioGroup5 = choice(this,
+                         "RadioGroup5",
                          QStringLiteral("Next Extent Size to use in the Script"),
-                         {NoChange, ThisValue}, grid, 5, {SpinEdit4, ComboBox2});
+                         {NoChange, ThisValue},
+                         grid,
+                         5,
+                         {SpinEdit4, ComboBox2});
     SpinEdit5 = spin(this, "SpinEdit5", 0, 99, 0);
-    RadioGroup6 = choice(this, "RadioGroup6", QStringLiteral("PctFree"), {NoChange, ThisValue},
-                         grid, 6, {SpinEdit5});
+    RadioGroup6 = choice(this,
+                         "RadioGroup6",
+                         QStringLiteral("PctFree"),
+                         {NoChange, ThisValue},
+                         grid,
+                         6,
+                         {SpinEdit5});
     buttons(this, grid, 7, BitBtn1, BitBtn2);
     connect(SpeedButton1, &QToolButton::clicked, this, &TRIndForm::SpeedButton1Click);
 }
@@ -230,29 +258,51 @@ TRTblForm::TRTblForm(QWidget *parent) : QDialog(parent)
     SpeedButton1 = pickerButton(this);
     CheckBox1 = new QCheckBox(QStringLiteral("Rebuild into a Single Extent"), this);
     name(CheckBox1, "CheckBox1");
-    RadioGroup1 = choice(this, "RadioGroup1",
+    RadioGroup1 = choice(this,
+                         "RadioGroup1",
                          QStringLiteral("These features only work in Oracle 8i and later"),
-                         {QStringLiteral("Same TableSpace"), QStringLiteral("Move To :")}, grid, 0,
+                         {QStringLiteral("Same TableSpace"), QStringLiteral("Move To :")},
+                         grid,
+                         0,
                          {Edit1, SpeedButton1, CheckBox1});
     // A single extent comes with a move, and only then.
-    connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this,
-            [this](int index) { CheckBox1->setChecked(index == 1); });
+    connect(RadioGroup1, &TRadioGroup::itemIndexChanged, this, [this](int index) {
+        CheckBox1->setChecked(index == 1);
+    });
     SpinEdit1 = spin(this, "SpinEdit1", 0, 100, 0);
-    RadioGroup2 = choice(this, "RadioGroup2", QStringLiteral("Percent Increase"),
-                         {NoChange, ThisValue}, grid, 1, {SpinEdit1});
+    RadioGroup2 = choice(this,
+                         "RadioGroup2",
+                         QStringLiteral("Percent Increase"),
+                         {NoChange, ThisValue},
+                         grid,
+                         1,
+                         {SpinEdit1});
     SpinEdit2 = spin(this, "SpinEdit2", 1, UnlimitedExtents, UnlimitedExtents);
     CheckBox3 = unlimitedBox(this, SpinEdit2);
-    RadioGroup3 = choice(this, "RadioGroup3",
+    RadioGroup3 = choice(this,
+                         "RadioGroup3",
                          QStringLiteral("Max Extents Increase to use in the script"),
-                         {NoChange, ThisValue}, grid, 2, {SpinEdit2, CheckBox3});
+                         {NoChange, ThisValue},
+                         grid,
+                         2,
+                         {SpinEdit2, CheckBox3});
     SpinEdit3 = spin(this, "SpinEdit3", 0, 2147483647, 10240);
     ComboBox1 = unitBox(this, "ComboBox1", SpinEdit3, 0);
-    RadioGroup4 = choice(this, "RadioGroup4",
+    RadioGroup4 = choice(this,
+                         "RadioGroup4",
                          QStringLiteral("Next Extent Size to use in the script"),
-                         {NoChange, ThisValue}, grid, 3, {SpinEdit3, ComboBox1});
+                         {NoChange, ThisValue},
+                         grid,
+                         3,
+                         {SpinEdit3, ComboBox1});
     SpinEdit4 = spin(this, "SpinEdit4", 0, 99, 0);
-    RadioGroup5 = choice(this, "RadioGroup5", QStringLiteral("Percent Free"), {NoChange, ThisValue},
-                         grid, 4, {SpinEdit4});
+    RadioGroup5 = choice(this,
+                         "RadioGroup5",
+                         QStringLiteral("Percent Free"),
+                         {NoChange, ThisValue},
+                         grid,
+                         4,
+                         {SpinEdit4});
     buttons(this, grid, 5, BitBtn1, BitBtn2);
     connect(SpeedButton1, &QToolButton::clicked, this, &TRTblForm::SpeedButton1Click);
 }
@@ -296,9 +346,13 @@ TDealloc::TDealloc(QWidget *parent) : QDialog(parent)
     name(ComboBox1, "ComboBox1");
     ComboBox1->addItems(units());
     ComboBox1->setCurrentIndex(2);
-    RadioGroup1 = choice(this, "RadioGroup1", QString(),
+    RadioGroup1 = choice(this,
+                         "RadioGroup1",
+                         QString(),
                          {QStringLiteral("Deallocate All Unused Space"), QStringLiteral("Keep")},
-                         grid, 0, {SpinEdit1, ComboBox1});
+                         grid,
+                         0,
+                         {SpinEdit1, ComboBox1});
     buttons(this, grid, 1, BitBtn1, BitBtn2);
 }
 
@@ -365,7 +419,11 @@ bool DeallocateUnusedSpace(TMF &mf, const QString &objectType, const QString &ow
     if (runModal(runDialog, dialog) != QDialog::Accepted)
         return false;
     try {
-        ddl::runDeallocate(mf.Prfs()->OracleSession1, objectType, owner, names, dialog.Options(),
+        ddl::runDeallocate(mf.Prfs()->OracleSession1,
+                           objectType,
+                           owner,
+                           names,
+                           dialog.Options(),
                            [&status](const QString &text) {
                                if (status)
                                    status(text);

@@ -5,7 +5,10 @@
 // (fetching every row), and prints the extraction's time as a ratio of the
 // statements' (the goal is 3 at most).
 //
-// Usage: bench_ddl [tables]   (default 1000)
+// Usage: bench_ddl [tables] [directory]   (default 1000 tables in a
+// temporary directory). With a directory the instance is kept there and a
+// later run with the same number of tables uses it again instead of
+// building the schema anew.
 #include "ddl/ddlrun.h"
 
 #include "orvix/access/ociclient.h"
@@ -14,7 +17,9 @@
 #include "orvix/access/oraclesession.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -45,23 +50,43 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int tables = argc > 1 ? std::atoi(argv[1]) : 1000;
-    QTemporaryDir dir;
-    qputenv("ORVIX_DB_DIR", dir.path().toLocal8Bit());
-    QProcess tool;
-    tool.start(QStringLiteral(ORVIX_DB_TOOL),
-               {QStringLiteral("create"), QStringLiteral("BENCHDDL")});
-    tool.waitForFinished(300000);
+    QTemporaryDir temporary;
+    const QString dir = argc > 2 ? QString::fromLocal8Bit(argv[2]) : temporary.path();
+    QDir().mkpath(dir);
+    qputenv("ORVIX_DB_DIR", dir.toLocal8Bit());
+    // A kept instance is used again when it holds this many tables.
+    QFile mark(QDir(dir).filePath(QStringLiteral("bench_ddl.tables")));
+    bool reuse = false;
+    if (mark.open(QIODevice::ReadOnly)) {
+        reuse = mark.readAll().trimmed().toInt() == tables;
+        mark.close();
+    }
+    if (!reuse) {
+        QProcess drop;
+        drop.start(QStringLiteral(ORVIX_DB_TOOL),
+                   {QStringLiteral("drop"), QStringLiteral("BENCHDDL")});
+        drop.waitForFinished(300000);
+        QProcess tool;
+        tool.start(QStringLiteral(ORVIX_DB_TOOL),
+                   {QStringLiteral("create"), QStringLiteral("BENCHDDL")});
+        tool.waitForFinished(300000);
+    }
     ClientEnvironment environment;
     environment.arguments =
         QStringList{QStringLiteral("bench"), QStringLiteral("OCIDLL=" ORVIX_DB_LIBRARY)};
     OciClient::instance().setEnvironment(environment);
     try {
-        auto system = logOn(QStringLiteral("system"), QStringLiteral("MANAGER"));
-        system->ExecSQL(
-            QStringLiteral("create user bench identified by pw default tablespace users"));
-        system->ExecSQL(QStringLiteral("grant connect, resource to bench"));
+        if (!reuse) {
+            auto system = logOn(QStringLiteral("system"), QStringLiteral("MANAGER"));
+            system->ExecSQL(
+                QStringLiteral("create user bench identified by pw default tablespace users"));
+            system->ExecSQL(QStringLiteral("grant connect, resource to bench"));
+        }
         auto bench = logOn(QStringLiteral("bench"), QStringLiteral("pw"));
-        std::fprintf(stderr, "creating %d tables...\n", tables);
+        QElapsedTimer building;
+        building.start();
+        if (!reuse)
+            std::fprintf(stderr, "creating %d tables...\n", tables);
         auto exec = [&bench](const QString &sql) {
             try {
                 bench->ExecSQL(sql);
@@ -69,7 +94,9 @@ int main(int argc, char **argv)
                 throw EAccessError(sql + QStringLiteral(": ") + error.Message());
             }
         };
-        for (int i = 0; i < tables; ++i) {
+        for (int i = 0; i < tables && !reuse; ++i) {
+            if (i > 0 && i % 100 == 0)
+                std::fprintf(stderr, "  %d tables, %lld s\n", i, building.elapsed() / 1000);
             const QString t = QStringLiteral("T%1").arg(i, 5, 10, QLatin1Char('0'));
             QString sql =
                 QStringLiteral(
@@ -86,6 +113,10 @@ int main(int argc, char **argv)
             exec(QStringLiteral("comment on table %1 is 'table %1'").arg(t));
             exec(QStringLiteral("comment on column %1.amount is 'what it''s worth'").arg(t));
             exec(QStringLiteral("grant select on %1 to scott").arg(t));
+        }
+        if (!reuse && mark.open(QIODevice::WriteOnly)) {
+            mark.write(QByteArray::number(tables));
+            mark.close();
         }
         QStringList names;
         for (int i = 0; i < tables; ++i)

@@ -7,8 +7,8 @@
 #include "ddl/storagescripts.h"
 
 #include "dbtest.h"
-#include "shell/preferences.h"
 #include "orvix/access/oracleerror.h"
+#include "shell/preferences.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -138,46 +138,46 @@ TEST_F(DdlAccounts, UserKeepsItsPasswordHashGrantsQuotasAndDefaultRoles)
 {
     auto s = system();
     orvix::ddl::DdlExtractor reader(s.get(), orvix::DbaPrefix, DdlOptions());
-    const QString hash = reader
-                             .select(QStringLiteral(
-                                 "select password from sys.dba_users where username = 'DDL_U1'"))
-                             .front()
-                             .value(QStringLiteral("PASSWORD"));
+    const QString hash =
+        reader
+            .select(QStringLiteral("select password from sys.dba_users where username = 'DDL_U1'"))
+            .front()
+            .value(QStringLiteral("PASSWORD"));
     ASSERT_EQ(hash.size(), 16);
-    const QStringList script = extract(s.get(), QString(), QStringLiteral("User"),
-                                       {QStringLiteral("DDL_U1")});
-    expectInOrder(script,
-                  {QStringLiteral("-- Begin DDL Extract of User DDL_U1"),
-                   QStringLiteral("-- Drop and all owned objects"),
-                   QStringLiteral("Drop user DDL_U1 cascade"),
-                   QStringLiteral("/"),
-                   QStringLiteral("Create User DDL_U1 Identified By Values '") + hash +
-                       QLatin1Char('\''),
-                   QStringLiteral("  Default   Tablespace DDL_TS"),
-                   QStringLiteral("  Temporary Tablespace TEMP"),
-                   QStringLiteral("  Profile DEFAULT"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT CONNECT TO DDL_U1"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT CREATE DATABASE LINK TO DDL_U1"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT CREATE VIEW TO DDL_U1 WITH admin OPTION"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT RESOURCE TO DDL_U1"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT SELECT ON SYSTEM.DDL_SHARED TO DDL_U1 WITH GRANT OPTION"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT UNLIMITED TABLESPACE TO DDL_U1"),
-                   QStringLiteral("/"),
-                   QStringLiteral("GRANT UPDATE ON SYSTEM.DDL_SHARED TO DDL_U1"),
-                   QStringLiteral("/"),
-                   QStringLiteral("Alter User DDL_U1"),
-                   QStringLiteral("  QUOTA UNLIMITED on DDL_TS"),
-                   QStringLiteral("  QUOTA 1048576 on USERS"),
-                   QStringLiteral("/"),
-                   QStringLiteral("Alter user DDL_U1 default role CONNECT"),
-                   QStringLiteral("/"),
-                   QStringLiteral("-- End DDL Extract of User DDL_U1")});
+    const QStringList script =
+        extract(s.get(), QString(), QStringLiteral("User"), {QStringLiteral("DDL_U1")});
+    expectInOrder(
+        script,
+        {QStringLiteral("-- Begin DDL Extract of User DDL_U1"),
+         QStringLiteral("-- Drop and all owned objects"),
+         QStringLiteral("Drop user DDL_U1 cascade"),
+         QStringLiteral("/"),
+         QStringLiteral("Create User DDL_U1 Identified By Values '") + hash + QLatin1Char('\''),
+         QStringLiteral("  Default   Tablespace DDL_TS"),
+         QStringLiteral("  Temporary Tablespace TEMP"),
+         QStringLiteral("  Profile DEFAULT"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT CONNECT TO DDL_U1"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT CREATE DATABASE LINK TO DDL_U1"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT CREATE VIEW TO DDL_U1 WITH admin OPTION"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT RESOURCE TO DDL_U1"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT SELECT ON SYSTEM.DDL_SHARED TO DDL_U1 WITH GRANT OPTION"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT UNLIMITED TABLESPACE TO DDL_U1"),
+         QStringLiteral("/"),
+         QStringLiteral("GRANT UPDATE ON SYSTEM.DDL_SHARED TO DDL_U1"),
+         QStringLiteral("/"),
+         QStringLiteral("Alter User DDL_U1"),
+         QStringLiteral("  QUOTA UNLIMITED on DDL_TS"),
+         QStringLiteral("  QUOTA 1048576 on USERS"),
+         QStringLiteral("/"),
+         QStringLiteral("Alter user DDL_U1 default role CONNECT"),
+         QStringLiteral("/"),
+         QStringLiteral("-- End DDL Extract of User DDL_U1")});
     for (const QString &line : script)
         EXPECT_FALSE(line.contains(QLatin1String("Identified By DDL_U1"), Qt::CaseInsensitive))
             << line.toStdString();
@@ -188,7 +188,9 @@ TEST_F(DdlAccounts, ExternalUserIsIdentifiedExternallyAndAMissingUserWritesNothi
     auto s = system();
     DdlOptions noDrop;
     noDrop.includeDrop = false;
-    const QStringList script = extract(s.get(), QString(), QStringLiteral("User"),
+    const QStringList script = extract(s.get(),
+                                       QString(),
+                                       QStringLiteral("User"),
                                        {QStringLiteral("DDL_EXT"), QStringLiteral("NO_SUCH_USER")},
                                        noDrop);
     EXPECT_TRUE(script.contains(QStringLiteral("Create User DDL_EXT Identified Externally")))
@@ -201,8 +203,8 @@ TEST_F(DdlAccounts, ExternalUserIsIdentifiedExternallyAndAMissingUserWritesNothi
 TEST_F(DdlAccounts, TablespaceWritesItsFilesWithTheAutoextendStepInBytes)
 {
     auto s = system();
-    const QStringList script = extract(s.get(), QString(), QStringLiteral("Tablespace"),
-                                       {QStringLiteral("DDL_TS")});
+    const QStringList script =
+        extract(s.get(), QString(), QStringLiteral("Tablespace"), {QStringLiteral("DDL_TS")});
     expectInOrder(script,
                   {QStringLiteral("-- Begin DDL Extract of tablespace DDL_TS"),
                    QStringLiteral("drop tablespace DDL_TS including contents"),
@@ -228,9 +230,10 @@ TEST_F(DdlAccounts, TablespaceWritesItsFilesWithTheAutoextendStepInBytes)
 TEST_F(DdlAccounts, SequenceLimitsAreWrittenExactly)
 {
     auto u1 = TestInstance::logOn(QStringLiteral("ddl_u1"), QStringLiteral("secret"));
-    const QStringList script =
-        extract(u1.get(), QStringLiteral("DDL_U1"), QStringLiteral("Sequence"),
-                {QStringLiteral("S28"), QStringLiteral("S_DESC")});
+    const QStringList script = extract(u1.get(),
+                                       QStringLiteral("DDL_U1"),
+                                       QStringLiteral("Sequence"),
+                                       {QStringLiteral("S28"), QStringLiteral("S_DESC")});
     expectInOrder(script,
                   {QStringLiteral("Create sequence DDL_U1.S28"),
                    QStringLiteral("  Start with    41"),
@@ -256,7 +259,8 @@ TEST_F(DdlAccounts, DatabaseLinksPrivateAndPublic)
     auto s = system();
     // DDL_U1 reads its own link without the link table; SYSTEM reads it there.
     for (orvix::TOracleSession *session : {u1.get(), s.get()}) {
-        const QStringList script = extract(session, QStringLiteral("DDL_U1"),
+        const QStringList script = extract(session,
+                                           QStringLiteral("DDL_U1"),
                                            QStringLiteral("Database Link"),
                                            {QStringLiteral("DDL_PRIV.WORLD")});
         expectInOrder(script,
@@ -270,8 +274,10 @@ TEST_F(DdlAccounts, DatabaseLinksPrivateAndPublic)
                        QStringLiteral("/"),
                        QStringLiteral("-- End DDL Extract of DB Link DDL_U1.DDL_PRIV.WORLD")});
     }
-    const QStringList pub = extract(
-        s.get(), QStringLiteral("PUBLIC"), QStringLiteral("Database Link"), {QStringLiteral("DDL_PUB")});
+    const QStringList pub = extract(s.get(),
+                                    QStringLiteral("PUBLIC"),
+                                    QStringLiteral("Database Link"),
+                                    {QStringLiteral("DDL_PUB")});
     expectInOrder(pub,
                   {QStringLiteral("drop public database link DDL_PUB"),
                    QStringLiteral("/"),
@@ -291,16 +297,28 @@ TEST_F(DdlAccounts, ScriptRunOnAFreshInstanceExtractsTheSameAgain)
     options.recompileDependencies = false;
     auto extractAll = [&options](orvix::TOracleSession *system, orvix::TOracleSession *u1) {
         QStringList lines;
-        lines += extract(system, QString(), QStringLiteral("Tablespace"), {QStringLiteral("DDL_TS")},
+        lines += extract(
+            system, QString(), QStringLiteral("Tablespace"), {QStringLiteral("DDL_TS")}, options);
+        lines += extract(system,
+                         QString(),
+                         QStringLiteral("User"),
+                         {QStringLiteral("DDL_U1"), QStringLiteral("DDL_EXT")},
                          options);
-        lines += extract(system, QString(), QStringLiteral("User"),
-                         {QStringLiteral("DDL_U1"), QStringLiteral("DDL_EXT")}, options);
-        lines += extract(system, QStringLiteral("PUBLIC"), QStringLiteral("Database Link"),
-                         {QStringLiteral("DDL_PUB")}, options);
-        lines += extract(u1, QStringLiteral("DDL_U1"), QStringLiteral("Database Link"),
-                         {QStringLiteral("DDL_PRIV.WORLD")}, options);
-        lines += extract(u1, QStringLiteral("DDL_U1"), QStringLiteral("Sequence"),
-                         {QStringLiteral("S28"), QStringLiteral("S_DESC")}, options);
+        lines += extract(system,
+                         QStringLiteral("PUBLIC"),
+                         QStringLiteral("Database Link"),
+                         {QStringLiteral("DDL_PUB")},
+                         options);
+        lines += extract(u1,
+                         QStringLiteral("DDL_U1"),
+                         QStringLiteral("Database Link"),
+                         {QStringLiteral("DDL_PRIV.WORLD")},
+                         options);
+        lines += extract(u1,
+                         QStringLiteral("DDL_U1"),
+                         QStringLiteral("Sequence"),
+                         {QStringLiteral("S28"), QStringLiteral("S_DESC")},
+                         options);
         return lines;
     };
     auto s = system();
@@ -316,10 +334,10 @@ TEST_F(DdlAccounts, ScriptRunOnAFreshInstanceExtractsTheSameAgain)
     const QString systemFile = dir.filePath(QStringLiteral("system.sql"));
     const QString userFile = dir.filePath(QStringLiteral("user.sql"));
     QString error;
-    ASSERT_TRUE(orvix::ddl::saveAtomically(systemFile, orvix::ddl::scriptText(first.mid(0, split)),
-                                           &error));
-    ASSERT_TRUE(orvix::ddl::saveAtomically(userFile, orvix::ddl::scriptText(first.mid(split)),
-                                           &error));
+    ASSERT_TRUE(orvix::ddl::saveAtomically(
+        systemFile, orvix::ddl::scriptText(first.mid(0, split)), &error));
+    ASSERT_TRUE(
+        orvix::ddl::saveAtomically(userFile, orvix::ddl::scriptText(first.mid(split)), &error));
     const QString fresh = QStringLiteral("DDLACCFRESH");
     QProcess create;
     create.start(QStringLiteral(ORVIX_DB_TOOL), {QStringLiteral("create"), fresh});
@@ -327,8 +345,9 @@ TEST_F(DdlAccounts, ScriptRunOnAFreshInstanceExtractsTheSameAgain)
     ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
     auto runScript = [&fresh](const QString &logon, const QString &file) {
         QProcess sql;
-        sql.start(QStringLiteral(ORVIX_DB_TOOL),
-                  {QStringLiteral("sql"), logon + QLatin1Char('@') + fresh, QLatin1Char('@') + file});
+        sql.start(
+            QStringLiteral(ORVIX_DB_TOOL),
+            {QStringLiteral("sql"), logon + QLatin1Char('@') + fresh, QLatin1Char('@') + file});
         EXPECT_TRUE(sql.waitForFinished(120000));
         return QString::fromUtf8(sql.readAllStandardOutput() + sql.readAllStandardError());
     };
@@ -366,19 +385,28 @@ TEST_F(DdlAccounts, CommandLineExtractsTheseKindsInAnOrderThatRuns)
 {
     QProcess p;
     p.start(QStringLiteral(ORVIX_DDL_TOOL),
-            {QStringLiteral("system/MANAGER@") + TestInstance::alias(), QStringLiteral("ddl_u1"),
-             QStringLiteral("DATABASE"), QStringLiteral("LINK"), QStringLiteral("ddl_priv.world"),
-             QStringLiteral("SEQUENCE"), QStringLiteral("S28"), QStringLiteral("user"),
-             QStringLiteral("DDL_U1"), QStringLiteral("TABLESPACE"), QStringLiteral("DDL_TS")});
+            {QStringLiteral("system/MANAGER@") + TestInstance::alias(),
+             QStringLiteral("ddl_u1"),
+             QStringLiteral("DATABASE"),
+             QStringLiteral("LINK"),
+             QStringLiteral("ddl_priv.world"),
+             QStringLiteral("SEQUENCE"),
+             QStringLiteral("S28"),
+             QStringLiteral("user"),
+             QStringLiteral("DDL_U1"),
+             QStringLiteral("TABLESPACE"),
+             QStringLiteral("DDL_TS")});
     ASSERT_TRUE(p.waitForFinished(120000));
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QStringList lines = out.split(QLatin1Char('\n'));
     qsizetype at = -1;
-    for (const char *start : {"Create tablespace DDL_TS", "Create User DDL_U1 Identified By Values '",
-                              "Create sequence DDL_U1.S28", "Create Database Link DDL_PRIV.WORLD"}) {
-        const qsizetype found = lines.indexOf(
-            QRegularExpression(QRegularExpression::escape(QLatin1String(start)) + QStringLiteral(".*")));
+    for (const char *start : {"Create tablespace DDL_TS",
+                              "Create User DDL_U1 Identified By Values '",
+                              "Create sequence DDL_U1.S28",
+                              "Create Database Link DDL_PRIV.WORLD"}) {
+        const qsizetype found = lines.indexOf(QRegularExpression(
+            QRegularExpression::escape(QLatin1String(start)) + QStringLiteral(".*")));
         EXPECT_GT(found, at) << start << " out of order in\n" << out.toStdString();
         at = found;
     }
@@ -389,8 +417,12 @@ TEST_F(DdlAccounts, IndexRebuildMatchesANamedIndexExactly)
     auto u1 = TestInstance::logOn(QStringLiteral("ddl_u1"), QStringLiteral("secret"));
     DdlRun r(u1.get(), orvix::ddl::detectViewPrefix(u1.get()), DdlOptions());
     // "T1_ID" as a LIKE pattern would match T1XID as well.
-    r.extractor().ExtractIndexRebuild(
-        QStringLiteral("DDL_U1"), QStringLiteral("T1"), nullptr, false, true, QStringLiteral("T1_ID"));
+    r.extractor().ExtractIndexRebuild(QStringLiteral("DDL_U1"),
+                                      QStringLiteral("T1"),
+                                      nullptr,
+                                      false,
+                                      true,
+                                      QStringLiteral("T1_ID"));
     const QStringList named = r.lines();
     expectInOrder(named,
                   {QStringLiteral("Alter Index DDL_U1.T1_ID Rebuild"),
@@ -406,8 +438,12 @@ TEST_F(DdlAccounts, IndexRebuildMatchesANamedIndexExactly)
     EXPECT_FALSE(named.join(QLatin1Char('\n')).contains(QLatin1String("T1XID"))) << text(named);
 
     r.extractor().clearLines();
-    r.extractor().ExtractIndexRebuild(
-        QStringLiteral("DDL_U1"), QStringLiteral("T1"), nullptr, false, false, QStringLiteral("all"));
+    r.extractor().ExtractIndexRebuild(QStringLiteral("DDL_U1"),
+                                      QStringLiteral("T1"),
+                                      nullptr,
+                                      false,
+                                      false,
+                                      QStringLiteral("all"));
     EXPECT_EQ(r.lines().filter(QStringLiteral(" Rebuild")),
               QStringList({QStringLiteral("Alter Index DDL_U1.T1XID Rebuild"),
                            QStringLiteral("Alter Index DDL_U1.T1_ID Rebuild")}));
@@ -467,18 +503,23 @@ TEST_F(DdlAccounts, TableStorageScripts)
     const std::vector<Case> cases = {
         {"MoveOnly",
          moveOnly,
-         {QStringLiteral("Alter Table DDL_U1.T1"), QStringLiteral("Move TableSpace USERS"),
+         {QStringLiteral("Alter Table DDL_U1.T1"),
+          QStringLiteral("Move TableSpace USERS"),
           QStringLiteral("/")}},
         {"Storage",
          storage,
-         {QStringLiteral("Alter Table DDL_U1.T1"), QStringLiteral("  Pctfree 15"),
-          QStringLiteral("  Storage ("), QStringLiteral("           Next   10K"),
+         {QStringLiteral("Alter Table DDL_U1.T1"),
+          QStringLiteral("  Pctfree 15"),
+          QStringLiteral("  Storage ("),
+          QStringLiteral("           Next   10K"),
           QStringLiteral("           MaxExtents   2147483645"),
-          QStringLiteral("           PctIncrease 0"), QStringLiteral("          )"),
+          QStringLiteral("           PctIncrease 0"),
+          QStringLiteral("          )"),
           QStringLiteral("/")}},
         {"PctFreeOnly",
          pctFreeOnly,
-         {QStringLiteral("Alter Table DDL_U1.T1"), QStringLiteral("  Pctfree 5"),
+         {QStringLiteral("Alter Table DDL_U1.T1"),
+          QStringLiteral("  Pctfree 5"),
           QStringLiteral("/")}},
     };
     for (const Case &c : cases) {
@@ -486,8 +527,8 @@ TEST_F(DdlAccounts, TableStorageScripts)
         ASSERT_TRUE(r.runTableStorage(QStringLiteral("DDL_U1"), {QStringLiteral("T1")}, c.options))
             << r.errorText().toStdString();
         EXPECT_EQ(text(r.lines()), text(c.expected)) << c.name;
-        EXPECT_EQ(run(u1.get(), {c.expected.mid(0, c.expected.size() - 1).join('\n')}).toStdString(),
-                  "")
+        EXPECT_EQ(
+            run(u1.get(), {c.expected.mid(0, c.expected.size() - 1).join('\n')}).toStdString(), "")
             << c.name;
     }
     EXPECT_FALSE(TableStorageOptions().anyChosen());
@@ -498,23 +539,29 @@ TEST_F(DdlAccounts, DeallocateStatementsRunAndQuoteNames)
     orvix::ddl::DeallocateOptions all;
     orvix::ddl::DeallocateOptions keep;
     keep.keep = SizeChoice{10, SizeUnit::M};
-    EXPECT_EQ(orvix::ddl::deallocateStatement(QStringLiteral("Table"), QStringLiteral("DDL_U1"),
-                                              QStringLiteral("T1"), all)
+    EXPECT_EQ(orvix::ddl::deallocateStatement(
+                  QStringLiteral("Table"), QStringLiteral("DDL_U1"), QStringLiteral("T1"), all)
                   .toStdString(),
               "Alter Table DDL_U1.T1 deallocate unused");
-    EXPECT_EQ(orvix::ddl::deallocateStatement(QStringLiteral("Index"), QStringLiteral("DDL_U1"),
-                                              QStringLiteral("odd\"name"), keep)
-                  .toStdString(),
-              "Alter Index DDL_U1.\"odd\"\"name\" deallocate unused\nKeep 10M");
+    EXPECT_EQ(
+        orvix::ddl::deallocateStatement(
+            QStringLiteral("Index"), QStringLiteral("DDL_U1"), QStringLiteral("odd\"name"), keep)
+            .toStdString(),
+        "Alter Index DDL_U1.\"odd\"\"name\" deallocate unused\nKeep 10M");
     auto u1 = TestInstance::logOn(QStringLiteral("ddl_u1"), QStringLiteral("secret"));
     QStringList said;
-    orvix::ddl::runDeallocate(u1.get(), QStringLiteral("Table"), QStringLiteral("DDL_U1"),
-                              {QStringLiteral("T1")}, keep,
+    orvix::ddl::runDeallocate(u1.get(),
+                              QStringLiteral("Table"),
+                              QStringLiteral("DDL_U1"),
+                              {QStringLiteral("T1")},
+                              keep,
                               [&said](const QString &t) { said.append(t); });
     EXPECT_EQ(said, QStringList{QStringLiteral("Working on T1")});
-    EXPECT_THROW(orvix::ddl::runDeallocate(u1.get(), QStringLiteral("Table"),
+    EXPECT_THROW(orvix::ddl::runDeallocate(u1.get(),
+                                           QStringLiteral("Table"),
                                            QStringLiteral("DDL_U1"),
-                                           {QStringLiteral("NO_SUCH_TABLE")}, all),
+                                           {QStringLiteral("NO_SUCH_TABLE")},
+                                           all),
                  orvix::EAccessError);
 }
 

@@ -415,6 +415,76 @@ INSTANTIATE_TEST_SUITE_P(
             {"  Start with    7", "  Increment by  3", "  Nocycle", "  Cache         20"}}),
     [](const ::testing::TestParamInfo<StatementCase> &c) { return std::string(c.param.name); });
 
+// The copy form: the table under another name, made from its rows in key
+// order, with nothing of the original's script around it.
+TEST_F(DdlDb, CopyFormMakesTheTableUnderANewNameFromItsRows)
+{
+    auto session = TestInstance::logOn(QStringLiteral("ddlsrc"), QStringLiteral("pw"));
+    ASSERT_EQ(run(session,
+                  {QStringLiteral("insert into keyed values (2, 'b')"),
+                   QStringLiteral("insert into keyed values (1, 'a')"),
+                   QStringLiteral("commit")})
+                  .toStdString(),
+              "");
+    DdlRun r(session.get(), orvix::ddl::detectViewPrefix(session.get()), DdlOptions());
+    r.extractor().ExtractTableDDL(QStringLiteral("DDLSRC"),
+                                  QStringLiteral("KEYED"),
+                                  false,
+                                  false,
+                                  false,
+                                  false,
+                                  false,
+                                  false,
+                                  true,
+                                  QStringLiteral("KEYED_COPY"),
+                                  true);
+    const QStringList lines = r.lines();
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.first(), QStringLiteral("create table DDLSRC.KEYED_COPY"));
+    const qsizetype as = lines.indexOf(QStringLiteral("as select * from DDLSRC.KEYED"));
+    ASSERT_GT(as, 0) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.mid(as),
+              QStringList({QStringLiteral("as select * from DDLSRC.KEYED"),
+                           QStringLiteral("Order By ID"),
+                           QStringLiteral("/"),
+                           QString()}));
+    EXPECT_TRUE(lines.contains(QStringLiteral("tablespace    USERS")));
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.startsWith(QLatin1String("--"))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QLatin1String("drop"))) << line.toStdString();
+        EXPECT_FALSE(line.startsWith(QLatin1String("Comment"))) << line.toStdString();
+        EXPECT_NE(line, QStringLiteral("("));
+    }
+    // The statement runs and copies the rows.
+    ASSERT_EQ(run(session, {lines.mid(0, as + 2).join(QLatin1Char('\n'))}).toStdString(), "");
+    DdlRun check(session.get(), orvix::ddl::detectViewPrefix(session.get()), DdlOptions());
+    const orvix::ddl::DdlRows copied =
+        check.extractor().select(QStringLiteral("select id, name from keyed_copy order by id"));
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[0].value(QStringLiteral("NAME")), QStringLiteral("a"));
+    EXPECT_EQ(copied[1].value(QStringLiteral("ID")), QStringLiteral("2"));
+    EXPECT_EQ(run(session, {QStringLiteral("drop table keyed_copy")}).toStdString(), "");
+}
+
+// The window's Cancel is asked between objects: what is written stays, and
+// nothing more comes, not even the closing recompile statements.
+TEST_F(DdlDb, CancelStopsTheRunBetweenObjects)
+{
+    auto session = TestInstance::logOn(QStringLiteral("ddlsrc"), QStringLiteral("pw"));
+    DdlRun r(session.get(), orvix::ddl::detectViewPrefix(session.get()), roundTripOptions());
+    int asked = 0;
+    r.cancelled = [&asked] { return ++asked > 1; };
+    EXPECT_TRUE(r.runObjects(QStringLiteral("DDLSRC"),
+                             QStringLiteral("Table"),
+                             {QStringLiteral("CHILD"), QStringLiteral("PARENT2")}));
+    EXPECT_TRUE(r.wasCancelled());
+    const QStringList lines = r.lines();
+    EXPECT_TRUE(lines.contains(QStringLiteral("create table DDLSRC.CHILD")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("create table DDLSRC.PARENT2")));
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QLatin1String("-- Recompile"))) << line.toStdString();
+}
+
 TEST_F(DdlDb, NotNullChecksAreLeftToTheColumnsAndDeleteRowsTablesNeedNoClause)
 {
     for (const QString &line : script())

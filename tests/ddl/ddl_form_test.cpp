@@ -145,6 +145,12 @@ TEST_F(DdlExtractCommand, TheCommandListsTheOwnersObjectsOfTheChosenType)
         pk = pk || choose.ListBox1->item(i)->text() == QLatin1String("PK_EMP");
     EXPECT_TRUE(pk);
     EXPECT_TRUE(choose.SelectedNames().isEmpty());
+    choose.ComboBox2->setCurrentText(QStringLiteral("User"));
+    listed.clear();
+    for (int i = 0; i < choose.ListBox1->count(); ++i)
+        listed << choose.ListBox1->item(i)->text();
+    EXPECT_TRUE(listed.contains(QStringLiteral("SCOTT"))) << listed.join(' ').toStdString();
+    EXPECT_TRUE(listed.contains(QStringLiteral("SYSTEM")));
 }
 
 } // namespace

@@ -29,8 +29,7 @@ TEST(StorageDialogs, IndexRebuildChoicesStartAtNoChange)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Index Rebuild Script Options"));
     const orvix::ddl::IndexRebuildOptions o = form.Options();
     EXPECT_FALSE(o.unrecoverable || o.singleExtent);
-    EXPECT_FALSE(o.tablespace || o.pctIncrease || o.maxExtents || o.initial || o.next ||
-                 o.pctFree);
+    EXPECT_FALSE(o.tablespace || o.pctIncrease || o.maxExtents || o.initial || o.next || o.pctFree);
     EXPECT_FALSE(form.SpinEdit5->isEnabled());
     form.RadioGroup6->setItemIndex(1);
     EXPECT_TRUE(form.SpinEdit5->isEnabled());
@@ -117,18 +116,22 @@ protected:
 
 TEST_F(StorageCommands, IndexRebuildScriptGoesToANewWorksheet)
 {
-    orvix::TSQL_Form *sheet = orvix::BuildStorageScript(
-        *shell.mf, QStringLiteral("Index"), QStringLiteral("SCOTT"), {QStringLiteral("PK_EMP")},
-        [](QDialog &d) {
-            auto &form = dynamic_cast<orvix::TRIndForm &>(d);
-            form.CheckBox1->setChecked(true);
-            form.RadioGroup6->setItemIndex(1);
-            form.SpinEdit5->setValue(5);
-            return int(QDialog::Accepted);
-        });
+    orvix::TSQL_Form *sheet = orvix::BuildStorageScript(*shell.mf,
+                                                        QStringLiteral("Index"),
+                                                        QStringLiteral("SCOTT"),
+                                                        {QStringLiteral("PK_EMP")},
+                                                        [](QDialog &d) {
+                                                            auto &form =
+                                                                dynamic_cast<orvix::TRIndForm &>(d);
+                                                            form.CheckBox1->setChecked(true);
+                                                            form.RadioGroup6->setItemIndex(1);
+                                                            form.SpinEdit5->setValue(5);
+                                                            return int(QDialog::Accepted);
+                                                        });
     ASSERT_NE(sheet, nullptr);
     const QString text = sheet->ColorMemo1->toPlainText();
-    EXPECT_TRUE(text.startsWith(QLatin1String("Alter Index SCOTT.PK_EMP Rebuild\npctfree      5\n")))
+    EXPECT_TRUE(
+        text.startsWith(QLatin1String("Alter Index SCOTT.PK_EMP Rebuild\npctfree      5\n")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QLatin1String("\nUnrecoverable\n/\n"))) << text.toStdString();
     EXPECT_TRUE(shell.messages.isEmpty()) << shell.messages.join('\n').toStdString();
@@ -138,22 +141,31 @@ TEST_F(StorageCommands, TableScriptNeedsAChoiceAndOK)
 {
     auto cancel = [](QDialog &) { return int(QDialog::Rejected); };
     auto nothing = [](QDialog &) { return int(QDialog::Accepted); };
-    EXPECT_EQ(orvix::BuildStorageScript(*shell.mf, QStringLiteral("Table"), QStringLiteral("SCOTT"),
-                                        {QStringLiteral("EMP")}, cancel),
+    EXPECT_EQ(orvix::BuildStorageScript(*shell.mf,
+                                        QStringLiteral("Table"),
+                                        QStringLiteral("SCOTT"),
+                                        {QStringLiteral("EMP")},
+                                        cancel),
               nullptr);
-    EXPECT_EQ(orvix::BuildStorageScript(*shell.mf, QStringLiteral("Table"), QStringLiteral("SCOTT"),
-                                        {QStringLiteral("EMP")}, nothing),
+    EXPECT_EQ(orvix::BuildStorageScript(*shell.mf,
+                                        QStringLiteral("Table"),
+                                        QStringLiteral("SCOTT"),
+                                        {QStringLiteral("EMP")},
+                                        nothing),
               nullptr);
     EXPECT_TRUE(shell.mf->MdiArea->subWindowList().isEmpty());
-    orvix::TSQL_Form *sheet = orvix::BuildStorageScript(
-        *shell.mf, QStringLiteral("Table"), QStringLiteral("SCOTT"),
-        {QStringLiteral("EMP"), QStringLiteral("DEPT")}, [](QDialog &d) {
-            auto &form = dynamic_cast<orvix::TRTblForm &>(d);
-            form.RadioGroup1->setItemIndex(1);
-            form.Edit1->setText(QStringLiteral("TOOLS"));
-            form.CheckBox1->setChecked(false);
-            return int(QDialog::Accepted);
-        });
+    orvix::TSQL_Form *sheet =
+        orvix::BuildStorageScript(*shell.mf,
+                                  QStringLiteral("Table"),
+                                  QStringLiteral("SCOTT"),
+                                  {QStringLiteral("EMP"), QStringLiteral("DEPT")},
+                                  [](QDialog &d) {
+                                      auto &form = dynamic_cast<orvix::TRTblForm &>(d);
+                                      form.RadioGroup1->setItemIndex(1);
+                                      form.Edit1->setText(QStringLiteral("TOOLS"));
+                                      form.CheckBox1->setChecked(false);
+                                      return int(QDialog::Accepted);
+                                  });
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->ColorMemo1->toPlainText().toStdString(),
               "Alter Table SCOTT.EMP\nMove TableSpace TOOLS\n/\n"
@@ -168,16 +180,23 @@ TEST_F(StorageCommands, DeallocationRunsAtOnceAndSaysWhatItWorksOn)
         return int(QDialog::Accepted);
     };
     EXPECT_TRUE(orvix::DeallocateUnusedSpace(
-        *shell.mf, QStringLiteral("Table"), QStringLiteral("SCOTT"),
+        *shell.mf,
+        QStringLiteral("Table"),
+        QStringLiteral("SCOTT"),
         {QStringLiteral("EMP"), QStringLiteral("DEPT")},
-        [&said](const QString &t) { said << t; }, keep));
-    EXPECT_EQ(said, QStringList({QStringLiteral("Working on EMP"), QStringLiteral("Working on DEPT")}));
+        [&said](const QString &t) { said << t; },
+        keep));
+    EXPECT_EQ(said,
+              QStringList({QStringLiteral("Working on EMP"), QStringLiteral("Working on DEPT")}));
     // A failing statement stops the run and is shown.
     said.clear();
     EXPECT_FALSE(orvix::DeallocateUnusedSpace(
-        *shell.mf, QStringLiteral("Table"), QStringLiteral("SCOTT"),
+        *shell.mf,
+        QStringLiteral("Table"),
+        QStringLiteral("SCOTT"),
         {QStringLiteral("NO_SUCH"), QStringLiteral("EMP")},
-        [&said](const QString &t) { said << t; }, keep));
+        [&said](const QString &t) { said << t; },
+        keep));
     EXPECT_TRUE(said.isEmpty());
     ASSERT_EQ(shell.messages.size(), 1);
     EXPECT_TRUE(shell.messages.front().contains(QLatin1String("ORA-00942")))
