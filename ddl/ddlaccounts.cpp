@@ -241,13 +241,22 @@ void DdlExtractor::ExtractTableSpaceDDL(const QString &tablespace, bool includeD
     }
     const DdlRow &s = space.front();
     auto v = [&s](const char *column) { return s.value(QLatin1String(column)); };
-    write(QStringLiteral("Default Storage ("));
-    write(QStringLiteral("  Initial  ") + v("INITIAL_EXTENT"));
-    write(QStringLiteral("  Next  ") + v("NEXT_EXTENT"));
-    write(QStringLiteral("  Minextents  ") + v("MIN_EXTENTS"));
-    write(QStringLiteral("  Maxextents  ") + v("MAX_EXTENTS"));
-    write(QStringLiteral("  Pctincrease  ") + v("PCT_INCREASE"));
-    write(QStringLiteral("                 )"));
+    if (v("EXTENT_MANAGEMENT") == QLatin1String("LOCAL")) {
+        // A locally managed tablespace takes no default storage; its
+        // extents are all of one size or chosen by the server.
+        write(QStringLiteral("Extent Management Local ") +
+              (v("ALLOCATION_TYPE") == QLatin1String("UNIFORM")
+                   ? QStringLiteral("Uniform Size ") + v("NEXT_EXTENT")
+                   : QStringLiteral("Autoallocate")));
+    } else {
+        write(QStringLiteral("Default Storage ("));
+        write(QStringLiteral("  Initial  ") + v("INITIAL_EXTENT"));
+        write(QStringLiteral("  Next  ") + v("NEXT_EXTENT"));
+        write(QStringLiteral("  Minextents  ") + v("MIN_EXTENTS"));
+        write(QStringLiteral("  Maxextents  ") + v("MAX_EXTENTS"));
+        write(QStringLiteral("  Pctincrease  ") + v("PCT_INCREASE"));
+        write(QStringLiteral("                 )"));
+    }
     // A tablespace is created online or offline; read only is set after.
     const bool readOnly = v("STATUS") == QLatin1String("READ ONLY");
     write(readOnly ? QStringLiteral("ONLINE") : v("STATUS"));

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using orvix::ddl::DdlOptions;
 using orvix::ddl::DdlRun;
 using orvix::ddl::IndexRebuildOptions;
@@ -36,6 +38,9 @@ QStringList systemFixture()
                        "next 64K maxsize 10M, 'ddl_ts2.dbf' size 512K autoextend off "
                        "default storage (initial 16K next 32K minextents 1 maxextents 100 "
                        "pctincrease 0)"),
+        QStringLiteral("create tablespace ddl_lmt datafile 'ddl_lmt.dbf' size 2M "
+                       "extent management local uniform size 128K"),
+        QStringLiteral("alter tablespace ddl_lmt read only"),
         QStringLiteral("create user ddl_u1 identified by secret default tablespace ddl_ts "
                        "temporary tablespace temp quota unlimited on ddl_ts quota 1M on users"),
         QStringLiteral("grant connect, resource to ddl_u1"),
@@ -227,6 +232,26 @@ TEST_F(DdlAccounts, TablespaceWritesItsFilesWithTheAutoextendStepInBytes)
                    QStringLiteral("-- End DDL Extract of Tablespace DDL_TS")});
 }
 
+TEST_F(DdlAccounts, LocallyManagedReadOnlyTablespaceIsMadeThenSetReadOnly)
+{
+    auto s = system();
+    DdlOptions noDrop;
+    noDrop.includeDrop = false;
+    const QStringList script = extract(
+        s.get(), QString(), QStringLiteral("Tablespace"), {QStringLiteral("DDL_LMT")}, noDrop);
+    expectInOrder(script,
+                  {QStringLiteral("Create tablespace DDL_LMT"),
+                   QStringLiteral("DataFile "),
+                   QStringLiteral("  'ddl_lmt.dbf' Size 2097152 AutoExtend Off"),
+                   QStringLiteral("Extent Management Local Uniform Size 65536"),
+                   QStringLiteral("ONLINE"),
+                   QStringLiteral("PERMANENT"),
+                   QStringLiteral("/"),
+                   QStringLiteral("Alter tablespace DDL_LMT read only"),
+                   QStringLiteral("/")});
+    EXPECT_FALSE(script.contains(QStringLiteral("Default Storage ("))) << text(script);
+}
+
 TEST_F(DdlAccounts, SequenceLimitsAreWrittenExactly)
 {
     auto u1 = TestInstance::logOn(QStringLiteral("ddl_u1"), QStringLiteral("secret"));
@@ -297,8 +322,11 @@ TEST_F(DdlAccounts, ScriptRunOnAFreshInstanceExtractsTheSameAgain)
     options.recompileDependencies = false;
     auto extractAll = [&options](orvix::TOracleSession *system, orvix::TOracleSession *u1) {
         QStringList lines;
-        lines += extract(
-            system, QString(), QStringLiteral("Tablespace"), {QStringLiteral("DDL_TS")}, options);
+        lines += extract(system,
+                         QString(),
+                         QStringLiteral("Tablespace"),
+                         {QStringLiteral("DDL_TS"), QStringLiteral("DDL_LMT")},
+                         options);
         lines += extract(system,
                          QString(),
                          QStringLiteral("User"),
@@ -448,6 +476,45 @@ TEST_F(DdlAccounts, IndexRebuildMatchesANamedIndexExactly)
               QStringList({QStringLiteral("Alter Index DDL_U1.T1XID Rebuild"),
                            QStringLiteral("Alter Index DDL_U1.T1_ID Rebuild")}));
     EXPECT_FALSE(r.lines().contains(QStringLiteral("Unrecoverable")));
+}
+
+// Into one extent: initial is what the index's extents hold now, next the
+// larger of its next extent and a tenth of that.
+TEST_F(DdlAccounts, IndexRebuildIntoASingleExtent)
+{
+    auto s = system();
+    auto u1 = TestInstance::logOn(QStringLiteral("ddl_u1"), QStringLiteral("secret"));
+    ASSERT_EQ(run(u1.get(),
+                  {QStringLiteral("insert into t1 select rownum, 'x' from all_objects"),
+                   QStringLiteral("commit")})
+                  .toStdString(),
+              "");
+    DdlRun r(s.get(), orvix::DbaPrefix, DdlOptions());
+    const orvix::ddl::DdlRow facts =
+        r.extractor()
+            .select(QStringLiteral(
+                "select (select sum(bytes) from dba_extents where owner = 'DDL_U1' and "
+                "segment_type = 'INDEX' and segment_name = 'T1_ID') s, next_extent n "
+                "from dba_indexes where owner = 'DDL_U1' and index_name = 'T1_ID'"))
+            .front();
+    const double sum = facts.value(QStringLiteral("S")).toDouble();
+    const double next = facts.value(QStringLiteral("N")).toDouble();
+    ASSERT_GT(sum, 0);
+    r.extractor().ExtractIndexRebuild(QStringLiteral("DDL_U1"),
+                                      QStringLiteral("T1"),
+                                      nullptr,
+                                      true,
+                                      false,
+                                      QStringLiteral("T1_ID"));
+    expectInOrder(
+        r.lines(),
+        {QStringLiteral("-- Initial Extent = SUM(size of existing extents)"),
+         QStringLiteral(
+             "-- Next Extent = MAX(10% of initial extent, current value for next extent)"),
+         QStringLiteral("Alter Index DDL_U1.T1_ID Rebuild"),
+         QStringLiteral("             initial     ") + QString::number(qint64(sum)),
+         QStringLiteral("             next        ") +
+             QString::number(qint64(next > sum / 10 ? next : std::llround(sum / 10)))});
 }
 
 TEST_F(DdlAccounts, IndexRebuildWithTheDialogsChoices)
