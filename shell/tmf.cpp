@@ -269,6 +269,9 @@ void TMF::afterConnect()
     const QString database = session->LogonDatabase;
     setWindowTitle(mainCaption(user, database));
     ApplicationTitle = applicationTitle(user, database);
+    // The name the desktop shows for the program (task bar, window list):
+    // which connection this instance of it is on.
+    QGuiApplication::setApplicationDisplayName(ApplicationTitle);
     m_store->writeString(QStringLiteral("Last Connect"), database);
     m_store->writeString(QStringLiteral("Last User"), user);
     m_store->Flush();

@@ -62,7 +62,7 @@ public:
     std::optional<qint64> ClockOffsetMs;
     bool Partitioning = false;
     bool Closing = false;
-    QString ApplicationTitle;
+    QString ApplicationTitle; // "Orvix:USER@DB", the application's display name once connected
     const QString DictionaryPrefixText = QStringLiteral("From Sys.");
     orvix::TOracleQuery *Query1;
     orvix::TOracleQuery *UserQuery;

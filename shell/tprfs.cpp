@@ -74,8 +74,18 @@ TPrfs::TPrfs(SettingsStore &store, QWidget *parent) : QDialog(parent), m_store(s
     OracleSession1->setObjectName(QStringLiteral("OracleSession1"));
     // Windows run long statements on worker threads of this session.
     OracleSession1->setThreadSafe(true);
+    OracleSession1->Cursor = crSQLWait;
+    // Text columns are sized for the database's character width, which the
+    // session finds out once it is connected.
+    OracleSession1->BytesPerCharacter = bcAutoDetect;
+    // The main logon offers three more tries, a long alias list and the
+    // history (its options and size come from the "Startup and Logon" page).
     OracleLogon1.Session = OracleSession1;
+    OracleLogon1.Retries = 3;
+    OracleLogon1.Options = ldDatabase | ldDatabaseList | ldLogonHistory;
+    OracleLogon1.AliasDropDownCount = 16;
     OracleLogon1.HistoryRegSection = QStringLiteral("Software\\Orvix\\Logon History");
+    OracleLogon1.HistorySize = 10;
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     buildDdlPage();

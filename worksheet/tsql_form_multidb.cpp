@@ -4,6 +4,7 @@
 
 #include "editor/colormemo.h"
 #include "shell/radiogroup.h"
+#include "shell/tprfs.h"
 
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
@@ -98,7 +99,21 @@ void TSQL_Form::createMultiDatabasePage()
     MultiLogon = [](TOracleSession &session) {
         TOracleLogon logon;
         logon.Session = &session;
+        logon.Retries = 2;
         logon.Options = ldDatabase | ldDatabaseList;
+        logon.AliasDropDownCount = 8;
+        logon.HistorySize = 6;
+        // The dialog looks and remembers as the main logon does: its alias
+        // list and logon history, the same dialogs.
+        if (const TPrfs *prfs = TPrfs::instance()) {
+            const TOracleLogon &main = prfs->OracleLogon1;
+            logon.Options = main.Options & ~ldAuto;
+            logon.HistoryRegSection = main.HistoryRegSection;
+            logon.HistorySize = main.HistorySize;
+            logon.HistoryWithPassword = main.HistoryWithPassword;
+            logon.Prompter = main.Prompter;
+            logon.SettingsFactory = main.SettingsFactory;
+        }
         return logon.Execute() && session.Connected();
     };
     FillDatabaseList(TOracleLogon::aliasList());

@@ -115,6 +115,8 @@ RunOutcome TSQL_Form::runStatement(const QStringList &lines)
     };
     try {
         const QSignalBlocker quiet(&ds);
+        // The session's wait cursor, shown here: the worker's calls show none.
+        const SessionCall cursor(nullptr, session->Cursor);
         m_background.run([&] { outcome = m_runner.RunSQL(lines); });
     } catch (...) {
         resume();

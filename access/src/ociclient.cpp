@@ -235,7 +235,13 @@ void OciClient::lookupHome()
             }
     }
     // An ORACLE_HOME set in the environment is the user's explicit choice and
-    // stands for the machine's default home; only a named home overrides it.
+    // stands for the machine's default home; only a home named on the command
+    // line ("ORACLEHOME=name") overrides it. This is how Oracle's own tools
+    // behave on Linux: sqlplus, tnsping and the rest take their home (and
+    // with it the client library, the message files and network/admin) from
+    // ORACLE_HOME, which oraenv sets from /etc/oratab, and never from PATH.
+    // Only without ORACLE_HOME does the home listed earliest on PATH win, as
+    // the registry search did on Windows.
     if (!chosen && environmentHome.isEmpty() && !homes.isEmpty()) {
         // The home whose directory comes first on PATH; the last one
         // examined when PATH names none.

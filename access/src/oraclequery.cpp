@@ -238,7 +238,11 @@ void TOracleQuery::bind(int &iterations)
     }
     if (arrayCount > 1)
         iterations = arrayCount;
-    const int maxString = 4000 / std::max(1, m_session->bytesPerCharacter());
+    // A string variable carries at most the 4000 bytes the server takes in a
+    // VARCHAR2. Its text is already in the bytes the server stores, so a
+    // character set of wider characters must not shorten it further: that
+    // would silently cut values that fit.
+    const int maxString = 4000;
     for (auto &vp : m_variables) {
         TVariableData &v = *vp;
         if (v.Type == otSubst)

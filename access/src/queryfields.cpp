@@ -51,6 +51,41 @@ QLatin1String conversionTarget(int type)
     }
 }
 
+// The locale's long time format without its time-zone part: an Oracle DATE
+// is a wall-clock time that belongs to no zone, so naming the machine's zone
+// ("10:10:10 CET") would claim what the value does not say.
+QString timeFormatWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            out += c;
+        } else if (!quoted && c == QLatin1Char('t')) {
+            while (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('t'))
+                ++i;
+            while (!out.isEmpty() && out.back().isSpace())
+                out.chop(1);
+        } else {
+            out += c;
+        }
+    }
+    return out.trimmed();
+}
+
+// A date as text: the short date, and the long time when it has one.
+QString dateText(const QDateTime &when)
+{
+    const QLocale locale;
+    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() != QTime(0, 0))
+        text += QLatin1Char(' ') + locale.toString(when.time(), timeFormatWithoutZone(locale));
+    return text;
+}
+
 } // namespace
 
 const TFieldData &TOracleQuery::fieldAt(int i) const
@@ -214,13 +249,8 @@ QVariant TOracleQuery::fieldAs(int i, int type) const
     case otDate: {
         const QDateTime when = decodeOracleDate(slot);
         switch (type) {
-        case otString: {
-            const QLocale locale;
-            QString text = locale.toString(when.date(), QLocale::ShortFormat);
-            if (when.time() != QTime(0, 0))
-                text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
-            return text;
-        }
+        case otString:
+            return dateText(when);
         case otInteger:
             return int(std::trunc(dateTimeToDayNumber(when)));
         case otFloat:

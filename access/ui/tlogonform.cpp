@@ -201,7 +201,11 @@ void installWidgetAccessUi()
     TOracleSession::cursorHook() = [](int cursor) {
         if (!qApp || QThread::currentThread() != qApp->thread())
             return;
-        if (cursor != 0)
+        // The SQL wait cursor (the main session's) leaves the pointer
+        // usable: the windows keep repainting while its statements run.
+        if (cursor == crSQLWait)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else if (cursor != 0)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
             QApplication::restoreOverrideCursor();

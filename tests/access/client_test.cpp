@@ -195,6 +195,20 @@ TEST_F(ClientSearch, OracleHomeEnvironmentOutranksThePathRule)
     EXPECT_EQ(OciClient::instance().homeDirectory(), own);
 }
 
+TEST_F(ClientSearch, AHomeNamedOnTheCommandLineOutranksOracleHome)
+{
+    Machine m;
+    const QString a = m.path("homes/a"), own = m.path("own");
+    m.inventory({{"Home_A", a, 0}});
+    touch(a + "/lib/libclntsh.so");
+    touch(own + "/lib/libclntsh.so");
+    m.env["ORACLE_HOME"] = own;
+    m.arguments << "scott"
+                << "ORACLEHOME=home_a";
+    ASSERT_EQ(choose(m), 0);
+    EXPECT_EQ(OciClient::instance().homeDirectory(), a);
+}
+
 TEST_F(ClientSearch, OcidllParameterForcesTheLibrary)
 {
     Machine m;

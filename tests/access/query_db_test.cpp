@@ -251,6 +251,38 @@ TEST_F(QueryDb, NumbersKeepTheirDigits)
     EXPECT_EQ(q.FieldAsString(3), "123.45");
 }
 
+// Runs with TZ=Europe/Berlin (see CMakeLists.txt): an Oracle DATE is a wall
+// clock time of no zone, and its text names none, not even in summer or in
+// the hour that the zone's clocks skip.
+TEST_F(QueryDb, DateTextNamesNoTimeZone)
+{
+    // The zone is in effect, or this test could not fail.
+    ASSERT_EQ(QDateTime(QDate(1999, 1, 10), QTime(10, 10, 10)).offsetFromUtc(), 3600);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    struct Case {
+        const char *date;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"10-10-1999 10:10:10", "10/10/1999 10:10:10"}, // summer time
+        {"10-01-1999 10:10:10", "10/01/1999 10:10:10"}, // winter time
+        {"28-03-2021 02:30:00", "28/03/2021 02:30:00"}, // the skipped hour
+        {"31-10-1999 02:30:00", "31/10/1999 02:30:00"}, // the hour that comes twice
+        {"10-10-1999 00:00:00", "10/10/1999"}, // midnight: the date alone
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.date);
+        q.SQL.clear();
+        q.SQL << QString("select to_date('%1', 'dd-mm-yyyy hh24:mi:ss') from dual").arg(c.date);
+        q.Execute();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.FieldAsString(0), c.text);
+        EXPECT_EQ(q.FieldAsDate(0).toString("dd-MM-yyyy hh:mm:ss"), c.date);
+    }
+    QLocale::setDefault(previous);
+}
+
 TEST_F(QueryDb, FieldConversionsFromEachLayout)
 {
     QLocale::setDefault(QLocale::c());
@@ -290,8 +322,8 @@ TEST_F(QueryDb, FieldConversionsFromEachLayout)
                            attempt([&] { return QString::number(q.FieldAsFloat(i), 'g', 17); }),
                            attempt([&] { return q.FieldAsDate(i).toString(Qt::ISODate); })};
     };
-    const QString whenText = c.toString(when.date(), QLocale::ShortFormat) + " " +
-                             c.toString(when.time(), QLocale::LongFormat);
+    // The short date and the long time, which names no zone.
+    const QString whenText = c.toString(when.date(), QLocale::ShortFormat) + " 10:10:10";
     const QString whenDays = QString::number(TOracleQuery::dateTimeToDayNumber(when), 'g', 17);
     const auto noDate = [](const char *column) {
         return QString("Cannot convert field %1 to a Date").arg(column);

@@ -13,6 +13,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace orvix;
 using orvix::test::TestInstance;
 
@@ -239,6 +244,93 @@ TEST(SessionDb, ThreadSafeCannotChangeWhileConnected)
     } catch (const EAccessError &error) {
         EXPECT_EQ(error.Message(), "Cannot change ThreadSafe property when connected");
     }
+}
+
+// The main session is shared by the windows' worker threads: statements of
+// several threads on one thread-safe session take their turns on it and each
+// reads its own rows.
+TEST(SessionDb, ThreadSafeSessionServesSeveralThreads)
+{
+    TestInstance::ensure();
+    TOracleSession session;
+    session.setThreadSafe(true);
+    session.LogonUsername = QStringLiteral("scott");
+    session.LogonPassword = QStringLiteral("TIGER");
+    session.LogonDatabase = TestInstance::alias();
+    session.LogOn();
+    try {
+        session.ExecSQL(QStringLiteral("drop table s_threads"));
+    } catch (const EAccessError &) {
+    }
+    session.ExecSQL(QStringLiteral("create table s_threads (t number(2), n number(4))"));
+    constexpr int Threads = 3, Rounds = 40;
+    std::atomic<int> failures{0};
+    QStringList errors;
+    std::mutex errorsLock;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < Threads; ++t)
+        workers.emplace_back([&, t] {
+            try {
+                TOracleQuery insert, read;
+                insert.setSession(&session);
+                insert.SQL << QStringLiteral("insert into s_threads values (:t, :n)");
+                insert.DeclareVariable(QStringLiteral("t"), otInteger);
+                insert.DeclareVariable(QStringLiteral("n"), otInteger);
+                read.setSession(&session);
+                read.SQL << QStringLiteral(
+                    "select :t * 1000 + :n, count(*) from s_threads where t = :t");
+                read.DeclareVariable(QStringLiteral("t"), otInteger);
+                read.DeclareVariable(QStringLiteral("n"), otInteger);
+                for (int n = 1; n <= Rounds; ++n) {
+                    insert.SetVariable(QStringLiteral("t"), t);
+                    insert.SetVariable(QStringLiteral("n"), n);
+                    insert.Execute();
+                    read.SetVariable(QStringLiteral("t"), t);
+                    read.SetVariable(QStringLiteral("n"), n);
+                    read.Execute();
+                    // This thread's rows so far, whatever the others did meanwhile.
+                    if (read.Eof() || read.FieldAsInteger(0) != t * 1000 + n ||
+                        read.FieldAsInteger(1) != n)
+                        ++failures;
+                }
+            } catch (const EAccessError &e) {
+                const std::lock_guard<std::mutex> lock(errorsLock);
+                errors << e.Message();
+            }
+        });
+    for (std::thread &w : workers)
+        w.join();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(firstValue(session, QStringLiteral("select count(*) from s_threads")),
+              QString::number(Threads * Rounds));
+    session.Rollback();
+}
+
+// The width of a character is found out once per connection; string
+// variables still carry every byte of a value the server can store, so a
+// multi-byte character set cuts nothing that fits.
+TEST(SessionDb, DetectedCharacterWidthCutsNoBoundText)
+{
+    auto session = TestInstance::logOn();
+    session->BytesPerCharacter = bcAutoDetect;
+    const int width = session->bytesPerCharacter();
+    EXPECT_GE(width, 1);
+    EXPECT_LE(width, 4);
+    try {
+        session->ExecSQL(QStringLiteral("drop table s_wide"));
+    } catch (const EAccessError &) {
+    }
+    session->ExecSQL(QStringLiteral("create table s_wide (v varchar2(4000))"));
+    const QString text = QString(3000, QLatin1Char('x')) + QString(400, QChar(0x00FC));
+    TOracleQuery insert;
+    insert.setSession(session.get());
+    insert.SQL << QStringLiteral("insert into s_wide values (:v)");
+    insert.DeclareVariable(QStringLiteral("v"), otString);
+    insert.SetVariable(QStringLiteral("v"), text);
+    insert.Execute();
+    EXPECT_EQ(firstValue(*session, QStringLiteral("select v from s_wide")), text);
+    session->Rollback();
 }
 
 TEST(SessionDb, AliasListShowsTheInstances)

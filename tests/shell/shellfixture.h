@@ -21,12 +21,14 @@ public:
     QList<orvix::LogonFields> answers;
     QList<orvix::LogonFields> shown; // what the dialog showed each time
     QList<int> options;
+    QList<int> dropDownCounts;
     QStringList messages;
 
     bool showLogon(const orvix::LogonFormSetup &setup, orvix::LogonFields &fields) override
     {
         shown << fields;
         options << setup.options;
+        dropDownCounts << setup.aliasDropDownCount;
         if (answers.isEmpty())
             return false;
         fields = answers.takeFirst();

@@ -60,6 +60,15 @@ protected:
     }
 };
 
+QString firstValue(TOracleSession &session, const char *sql)
+{
+    TOracleQuery q;
+    q.setSession(&session);
+    q.SQL << QString::fromLatin1(sql);
+    q.Execute();
+    return q.Eof() ? QString() : q.FieldAsString(0);
+}
+
 } // namespace
 
 TEST_F(Startup, CommandLineLogonReadsTheConnectionFacts)
@@ -70,6 +79,7 @@ TEST_F(Startup, CommandLineLogonReadsTheConnectionFacts)
     EXPECT_TRUE(shell.prfs->OracleSession1->Connected());
     EXPECT_EQ(shell.mf->windowTitle(), QStringLiteral("Orvix : SCOTT Connected to SHELLDB"));
     EXPECT_EQ(shell.mf->ApplicationTitle, QStringLiteral("Orvix:SCOTT@SHELLDB"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Orvix:SCOTT@SHELLDB"));
     // SCOTT may read neither V$ view: the clock comes from dual, no banner.
     EXPECT_TRUE(shell.mf->Banner.isEmpty()) << shell.mf->Banner.toStdString();
     EXPECT_FALSE(shell.mf->Partitioning);
@@ -162,6 +172,31 @@ TEST_F(Startup, ClientLibraryParameterAloneLeadsToTheDialog)
     EXPECT_EQ(shell.prompter.options[0], ldDatabase | ldDatabaseList | ldLogonHistory);
 }
 
+// The main logon: four tries in all, a long alias list; the main session it
+// logs on takes calls from the windows' threads, shows the SQL wait cursor
+// and finds out the width of the database's characters.
+TEST_F(Startup, TheMainLogonGivesFourTriesOnAThreadSafeSession)
+{
+    Shell shell;
+    for (int i = 0; i < 5; ++i)
+        shell.prompter.answers << LogonFields{
+            QStringLiteral("scott"), QStringLiteral("wrong"), Alias};
+    EXPECT_FALSE(shell.mf->FormShow({}));
+    EXPECT_EQ(shell.prompter.shown.size(), 4);
+    EXPECT_EQ(shell.prompter.messages.size(), 4);
+    EXPECT_EQ(shell.prompter.dropDownCounts.value(0), 16);
+    TOracleSession *session = shell.prfs->OracleSession1;
+    EXPECT_FALSE(session->Connected());
+    EXPECT_TRUE(session->ThreadSafe());
+    EXPECT_EQ(session->Cursor, crSQLWait);
+    EXPECT_EQ(session->BytesPerCharacter, bcAutoDetect);
+
+    shell.prompter.answers = {LogonFields{QStringLiteral("scott"), QStringLiteral("TIGER"), Alias}};
+    ASSERT_TRUE(shell.mf->FormShow({}));
+    EXPECT_EQ(session->bytesPerCharacter(),
+              firstValue(*session, "select length(chr(2000000000)) from dual").toInt());
+}
+
 TEST_F(Startup, CancelledLogonEndsTheStart)
 {
     Shell shell;
@@ -203,6 +238,7 @@ TEST_F(Startup, NewDatabaseConnectionYesLogsOnAgain)
     EXPECT_TRUE(shell.prompter.shown[0].password.isEmpty());
     EXPECT_TRUE(shell.prfs->OracleSession1->Connected());
     EXPECT_EQ(shell.mf->windowTitle(), QStringLiteral("Orvix : SYSTEM Connected to SHELLDB"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QStringLiteral("Orvix:SYSTEM@SHELLDB"));
     EXPECT_EQ(shell.mf->Store().readString(QStringLiteral("Last User"), QString()), QStringLiteral("system"));
     EXPECT_TRUE(shell.mf->Timer1->isActive());
     EXPECT_EQ(shell.terminated, 0);

@@ -8,8 +8,10 @@
 
 #include "editor/colormemo.h"
 #include "orvix/access/datasetmodel.h"
+#include "orvix/access/logonhistory.h"
 #include "orvix/access/oracledataset.h"
 #include "orvix/access/oracleerror.h"
+#include "orvix/access/oraclelogon.h"
 #include "orvix/access/oraclequery.h"
 #include "shell/helptexts.h"
 #include "shell/radiogroup.h"
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
@@ -546,6 +549,53 @@ TEST_F(WorksheetMultiDb, OneDatabaseAtATimeKeepsItsPlaceInEachWindow)
                           TestInstance::alias()});
     EXPECT_EQ(form->MultiPosition, 0);
     EXPECT_EQ(form->Runner().Statement().Session(), session.get());
+}
+
+// "Always Prompt" shows the logon dialog as the main logon is set up: its
+// options (alias list, history) and its history, which keeps the logon.
+TEST(WorksheetMultiDbLogon, TheDialogTakesTheMainLogonsOptionsAndHistory)
+{
+    const QString other = secondDatabase();
+    shelltest::Shell shell;
+    TOracleSession *main = shell.prfs->OracleSession1;
+    main->LogonUsername = QStringLiteral("scott");
+    main->LogonPassword = QStringLiteral("TIGER");
+    main->LogonDatabase = TestInstance::alias();
+    main->LogOn();
+    shell.prfs->applyLogonOptions();
+    const int mainOptions = shell.prfs->OracleLogon1.Options;
+    ASSERT_TRUE(mainOptions & ldLogonHistory);
+    orvix::provideWorksheet(*shell.mf);
+    TSQL_Form *form = orvix::openWorksheet(*shell.mf);
+    QStringList messages;
+    form->ShowMessage = [&](const QString &m) { messages << m; };
+    form->MultiResultPauseMs = 0;
+    form->FillDatabaseList({other});
+    form->ListBox1->item(0)->setSelected(true);
+    form->TabSheet7->findChild<QPushButton *>(QStringLiteral("BitBtn27"))->click();
+    form->RadioGroup1->setItemIndex(2); // "Always Prompt"
+    form->ColorMemo1->setPlainText(QStringLiteral("select * from dual"));
+    shell.prompter.answers << LogonFields{QStringLiteral("scott"), QStringLiteral("TIGER"), other};
+    form->BitBtn31->click();
+
+    ASSERT_EQ(shell.prompter.shown.size(), 1) << "prompted although the current logon would do";
+    EXPECT_EQ(shell.prompter.options.value(0), mainOptions);
+    EXPECT_EQ(shell.prompter.shown[0].database, other);
+    QStringList results;
+    for (int i = 0; i < form->ResultBox->count(); ++i)
+        results << form->ResultBox->item(i)->text();
+    EXPECT_TRUE(results.contains(QStringLiteral("SQL ran successfully at ") + other))
+        << results.join(QLatin1Char('\n')).toStdString();
+    // The logon went into the main logon's history, where the next main
+    // logon dialog offers it.
+    QSettings store(shell.storeFile, QSettings::IniFormat);
+    THistoryItems history;
+    history.load(store, shell.prfs->OracleLogon1.HistoryRegSection);
+    bool remembered = false;
+    for (const THistoryItem &item : history.items())
+        remembered |= item.Database.compare(other, Qt::CaseInsensitive) == 0;
+    EXPECT_TRUE(remembered);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace
