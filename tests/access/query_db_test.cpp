@@ -126,7 +126,7 @@ TEST_F(QueryDb, DescribeWithoutExecuting)
 TEST_F(QueryDb, DatesReadAsText)
 {
     // A date reads as the locale's short date, followed by its long time
-    // when it has a time part.
+    // (naming no time zone: a DATE has none) when it has a time part.
     QLocale::setDefault(QLocale::c());
     q.SQL << "select d from q_rows where n in (1, 2) order by n";
     q.Execute();
@@ -134,7 +134,7 @@ TEST_F(QueryDb, DatesReadAsText)
     EXPECT_EQ(q.FieldAsDate(0), QDateTime(QDate(2000, 1, 2), QTime(0, 0), Qt::UTC));
     q.Next();
     const QDateTime morning(QDate(2000, 1, 3), QTime(10, 10, 10), Qt::UTC);
-    EXPECT_EQ(q.FieldAsString(0).toStdString(), "3 Jan 2000 10:10:10 UTC");
+    EXPECT_EQ(q.FieldAsString(0).toStdString(), "3 Jan 2000 10:10:10");
     EXPECT_EQ(q.Field(0).toDateTime(), morning);
     EXPECT_DOUBLE_EQ(q.FieldAsFloat(0), 36528 + (10 * 3600 + 10 * 60 + 10) / 86400.0);
 }
