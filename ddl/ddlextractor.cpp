@@ -326,10 +326,16 @@ DdlRows DdlExtractor::rows(const QString &kind, const QString &owner, const QStr
             binds.emplace_back(c.bindNames.at(i + 1), keys.at(i));
         return select(sql, binds);
     }
+    // The rows of the first key, in the order they came, then the others.
     DdlRows result;
-    for (const DdlRow &row : m_preloaded[kind]) {
+    const DdlRows &all = m_preloaded[kind];
+    const auto byFirst = m_preloadedIndex[kind].constFind(keys.value(0));
+    if (byFirst == m_preloadedIndex[kind].constEnd())
+        return result;
+    for (const size_t at : *byFirst) {
+        const DdlRow &row = all[at];
         bool match = true;
-        for (int i = 0; i < keys.size() && match; ++i)
+        for (int i = 1; i < keys.size() && match; ++i)
             match = row.value(c.keyColumns.at(i)) == keys.at(i);
         if (match)
             result.push_back(row);
@@ -342,6 +348,7 @@ void DdlExtractor::preloadAll(const QString &owner, const QString &objectType)
     m_all = true;
     m_allOwner = owner;
     m_preloaded.clear();
+    m_preloadedIndex.clear();
     auto load = [&](const QString &kind, const QString &statusText) {
         status(statusText);
         const Component &c = components()[kind];
@@ -352,7 +359,15 @@ void DdlExtractor::preloadAll(const QString &owner, const QString &objectType)
         std::vector<std::pair<QString, QVariant>> binds{{c.bindNames.at(0), owner}};
         for (int i = 1; i < c.bindNames.size(); ++i)
             binds.emplace_back(c.bindNames.at(i), QStringLiteral("x"));
-        m_preloaded.insert(kind, select(sql, binds));
+        DdlRows loaded = select(sql, binds);
+        // Looked up by their first key column: one table's rows among
+        // those of thousands.
+        QHash<QString, std::vector<size_t>> index;
+        const QString &first = c.keyColumns.at(0);
+        for (size_t i = 0; i < loaded.size(); ++i)
+            index[loaded[i].value(first)].push_back(i);
+        m_preloadedIndex.insert(kind, std::move(index));
+        m_preloaded.insert(kind, std::move(loaded));
     };
     const bool table = objectType == QLatin1String("Table");
     if (table) {
@@ -378,6 +393,7 @@ void DdlExtractor::endAll()
     m_all = false;
     m_allOwner.clear();
     m_preloaded.clear();
+    m_preloadedIndex.clear();
 }
 
 // ---- tables ----

@@ -176,6 +176,7 @@ private:
     bool m_all = false;
     QString m_allOwner;
     QHash<QString, DdlRows> m_preloaded;
+    QHash<QString, QHash<QString, std::vector<size_t>>> m_preloadedIndex;
 };
 
 } // namespace orvix::ddl
