@@ -4,6 +4,7 @@
 #include "schema/tschema.h"
 #include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
+#include "tuning/tstatistics.h"
 #include "worksheet/tsql_form.h"
 
 #include <QApplication>
@@ -26,5 +27,6 @@ int main(int argc, char *argv[])
         orvix::provideWorksheet(mf);
         orvix::provideDdlExtract(mf);
         orvix::provideSchemaBrowser(mf);
+        orvix::provideStatistics(mf);
     });
 }
