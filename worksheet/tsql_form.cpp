@@ -40,6 +40,7 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStringConverter>
+#include <QStyleOptionHeader>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextBlock>
@@ -60,6 +61,38 @@ QPushButton *button(QWidget *parent, QLayout *layout, const char *name, const QS
     layout->addWidget(b);
     return b;
 }
+
+// The grid's row numbers. Qt's header measures the text of up to 200 of its
+// sections for its width whenever the rows change (each run, each batch of
+// rows fetched); these are plain numbers, so the widest one is as wide as its
+// count of nines, measured once per count of digits.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) { }
+
+    QSize sizeHint() const override
+    {
+        const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+        const int digits = int(QString::number(std::max(rows, 1)).size());
+        if (digits != m_digits || font() != m_font) {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.text = QString(digits, QLatin1Char('9'));
+            const QFontMetrics fm(font());
+            const QSize text(fm.horizontalAdvance(option.text), fm.height());
+            m_width =
+                style()->sizeFromContents(QStyle::CT_HeaderSection, &option, text, this).width();
+            m_digits = digits;
+            m_font = font();
+        }
+        return {m_width, defaultSectionSize()};
+    }
+
+private:
+    mutable int m_digits = 0;
+    mutable int m_width = 0;
+    mutable QFont m_font;
+};
 
 } // namespace
 
@@ -200,6 +233,7 @@ TSQL_Form::TSQL_Form(TOracleSession *session, QWidget *parent) : QWidget(parent)
 
     DBGrid1 = new QTableView(gridPane);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setVerticalHeader(new RowNumberHeader(DBGrid1));
     DataSource1 = new TDataSetModel(&m_runner.DataSet(), this);
     DBGrid1->setModel(DataSource1);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);

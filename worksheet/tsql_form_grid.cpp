@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTableView>
@@ -236,8 +237,10 @@ void TSQL_Form::fitPagesToQuery(int lines)
         return;
     const int total = split->height() - split->handleWidth();
     const int pages = std::min(14 * lines + 160, total - 60);
-    if (pages > 0)
-        split->setSizes({pages, total - pages});
+    const QList<int> sizes{pages, total - pages};
+    // Laid out again only when that changes anything.
+    if (pages > 0 && split->sizes() != sizes)
+        split->setSizes(sizes);
 }
 
 void TSQL_Form::ComboBox3Change()
@@ -248,6 +251,10 @@ void TSQL_Form::ComboBox3Change()
 void TSQL_Form::adjustcolumns()
 {
     const QString mode = ComboBox3->currentText();
+    // The widths are set all at once and the grid laid out and painted once
+    // with them: told of each column, it would paint them again in a second
+    // paint of its own after the first.
+    const QSignalBlocker quiet(DBGrid1->horizontalHeader());
     for (int c = 0; c < DataSource1->columnCount() && c < DefinitionWidths.size(); ++c) {
         const int seen = DataWidths[c], def = DefinitionWidths[c], name = NameWidths[c];
         int width = def;
@@ -261,6 +268,7 @@ void TSQL_Form::adjustcolumns()
             width = std::max({seen, def, name});
         DBGrid1->setColumnWidth(c, std::max(width, MinimumWidth));
     }
+    DBGrid1->doItemsLayout();
 }
 
 // ---- locate, copies, multi-selection ----

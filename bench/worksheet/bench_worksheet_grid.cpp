@@ -1,11 +1,13 @@
 // The worksheet's result grid over a large query, in one run against a
 // fresh embedded instance (offscreen):
-//  - first screen: Run (F12) of the query until the grid has painted its
-//    first screen, against one 500-row array fetch through TOracleQuery;
-//    goal <= 2;
+//  - first screen: Run (F12) of the query, from an idle window, until the
+//    grid has painted its first screen (the statement on the worker thread,
+//    as on the thread-safe main session), against one 500-row array fetch
+//    through TOracleQuery; goal <= 2;
 //  - sort by a column title ("New ORDER BY" "Desc"): the rewrite, the run
 //    and the painted first screen, against TOracleQuery running the
 //    re-sorted text and reading its first 500 rows;
+//  - while the sort runs: the longest the window's event loop is held;
 //  - scrolling: the longest and the mean time one scroll step (the thumb
 //    dragged to the bottom, which reads the next batch, or Page Down) keeps
 //    the window's event loop from other events;
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -59,11 +62,15 @@ void readQuery(TOracleSession &session, const QString &text, int limit)
         std::printf("?");
 }
 
-double best(int rounds, const std::function<void()> &f)
+// The shortest of rounds runs of f, each started from an idle window
+// (settle, untimed, first), as a user's F12 is.
+double best(int rounds, const std::function<void()> &f, const std::function<void()> &settle = {})
 {
     double seconds = 1e300;
     QElapsedTimer timer;
     for (int i = 0; i < rounds; ++i) {
+        if (settle)
+            settle();
         timer.restart();
         f();
         seconds = std::min(seconds, double(timer.nsecsElapsed()) / 1e9);
@@ -71,11 +78,40 @@ double best(int rounds, const std::function<void()> &f)
     return seconds;
 }
 
-// Until the grid has painted what it shows now.
+// Counts the paints of the grid's cells.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+PaintCounter *g_paints = nullptr;
+
+// Until the window has nothing left to do: what one run left behind
+// (repaints, deferred layouts) is not charged to the next one.
+void settle()
+{
+    for (int quiet = 0, i = 0; quiet < 3 && i < 100; ++i) {
+        const int before = g_paints->paints;
+        QCoreApplication::processEvents();
+        quiet = g_paints->paints == before ? quiet + 1 : 0;
+    }
+}
+
+// Until the grid has painted what it shows now: the window's events are
+// handled until the next paint of its cells (as the event loop would);
+// when it had nothing left to paint, it is made to paint once more.
 void paint(TSQL_Form &form)
 {
-    QCoreApplication::processEvents();
-    form.DBGrid1->viewport()->repaint();
+    const int before = g_paints->paints;
+    for (int i = 0; i < 100 && g_paints->paints == before; ++i)
+        QCoreApplication::processEvents();
+    if (g_paints->paints == before)
+        form.DBGrid1->viewport()->repaint();
 }
 
 } // namespace
@@ -90,7 +126,10 @@ int main(int argc, char **argv)
     if (!instance.create(alias))
         return 1;
     try {
+        // Thread-safe as the main session is, so that a run goes to a worker
+        // thread while the window waits, as it does for the user.
         TOracleSession session;
+        session.setThreadSafe(true);
         instance.logOn(session);
         QElapsedTimer timer;
         timer.start();
@@ -103,21 +142,32 @@ int main(int argc, char **argv)
         };
         form.resize(1000, 800);
         form.show();
+        PaintCounter counter;
+        g_paints = &counter;
+        form.DBGrid1->viewport()->installEventFilter(&counter);
         QCoreApplication::processEvents();
 
         // First screen against one array fetch.
         const QString select = QString::fromLatin1(Select);
         const double oneFetch = best(5, [&] { readQuery(session, select, BatchRows); });
         form.ColorMemo1->setPlainText(select);
-        const double screen = best(5, [&] {
-            form.BitBtn1Click();
-            paint(form);
-        });
+        const double screen = best(
+            5,
+            [&] {
+                form.BitBtn1Click();
+                paint(form);
+            },
+            settle);
         // Where the time goes: the runner alone (the dataset opened and its
         // first batch read), the whole Run without painting, the painting.
-        const double runner = best(5, [&] { form.Runner().RunSQL(QStringList{select}); });
-        const double click = best(5, [&] { form.BitBtn1Click(); });
-        const double painted = best(5, [&] { form.DBGrid1->viewport()->repaint(); });
+        const double runner = best(
+            5, [&] { form.Runner().RunSQL(QStringList{select}); }, settle);
+        const double click = best(
+            5, [&] { form.BitBtn1Click(); }, settle);
+        const double painted = best(5, [&] {
+            form.DBGrid1->viewport()->update();
+            paint(form);
+        });
         std::printf("one %d-row fetch (TOracleQuery):     %.2f ms\n", BatchRows, oneFetch * 1e3);
         std::printf("Run to the grid's first screen:      %.2f ms (%d rows read)\n",
                     screen * 1e3,
@@ -142,9 +192,32 @@ int main(int argc, char **argv)
         if (form.ColorMemo1->toPlainText() != sorted)
             std::fprintf(
                 stderr, "unexpected text: %s\n", qPrintable(form.ColorMemo1->toPlainText()));
+        // The window while a long statement runs: a 10 ms timer notes the
+        // longest time the event loop was held between two of its ticks
+        // during one title sort (the sort itself runs on the worker).
+        double held = 0;
+        {
+            QTimer ticker;
+            ticker.setInterval(10);
+            QElapsedTimer since;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                held = std::max(held, double(since.nsecsElapsed()) / 1e9);
+                since.restart();
+            });
+            form.ColorMemo1->setPlainText(select);
+            settle();
+            since.start();
+            ticker.start();
+            form.DBGrid1TitleClick(2);
+            form.PopupMenu1->hide();
+            form.Desc1Click();
+            paint(form);
+            held = std::max(held, double(since.nsecsElapsed()) / 1e9);
+        }
         std::printf("re-sorted query (TOracleQuery):      %.2f ms\n", query * 1e3);
         std::printf("title sort to the first screen:      %.2f ms\n", resort * 1e3);
         std::printf("ratio title sort / query:            %.2f\n", resort / query);
+        std::printf("event loop held during a title sort: longest %.2f ms\n", held * 1e3);
 
         // Scrolling: each step is one event the window handles; nothing else
         // runs in the meantime.

@@ -119,6 +119,26 @@ protected:
     QString typed;
 };
 
+// The row numbers beside the rows stay readable whole as more rows arrive.
+TEST_F(WorksheetGrid, RowNumbersFitAsMoreRowsArrive)
+{
+    run(QStringLiteral("select rownum n from emp a, emp b, emp c where rownum <= 1200"));
+    QTableView *grid = form->DBGrid1;
+    const auto fits = [&] {
+        QCoreApplication::processEvents();
+        const int rows = form->DataSource1->rowCount();
+        const QString widest = QString::number(rows);
+        return grid->verticalHeader()->width() >=
+               grid->verticalHeader()->fontMetrics().horizontalAdvance(widest);
+    };
+    EXPECT_EQ(form->DataSource1->rowCount(), 500);
+    EXPECT_TRUE(fits());
+    while (form->DataSource1->canFetchMore(QModelIndex()))
+        form->DataSource1->fetchMore(QModelIndex());
+    EXPECT_EQ(form->DataSource1->rowCount(), 1200);
+    EXPECT_TRUE(fits());
+}
+
 TEST_F(WorksheetGrid, ColumnWidthModes)
 {
     run(QStringLiteral("select id, name, hired, x from ws_grid order by id"));
