@@ -108,7 +108,24 @@ struct FromItem {
         std::string name;
         SqlType type;
         std::string sqlName;
+        int joinColumn = 0;   // named by USING (1) or matched by a NATURAL join (2): never qualified
+        bool hidden = false;  // the later item's copy of such a column: names reach the earlier one's
+        // RIGHT and FULL joins: the value is the first non-NULL of this column and these.
+        std::vector<std::pair<const FromItem*, int>> coalesce;
     };
+    // An ANSI join of this item to the items before it (up to the last comma).
+    struct UsingPair {
+        FromItem* left;
+        int leftCol;
+        int rightCol;
+    };
+    std::string join;  // INNER, LEFT, RIGHT, FULL, CROSS; empty after a comma
+    bool natural = false;
+    ExprPtr on;
+    std::vector<std::pair<std::string, int>> usingCols;  // name, offset
+    std::vector<UsingPair> usingPairs;                   // resolved USING or NATURAL columns
+    int joinPos = 0;
+    double samplePercent = 0;  // SAMPLE (n); 0 when absent
     std::string sqlAlias;
     std::string sqlTable;               // base table's SQLite name
     std::vector<Col> cols;
@@ -125,6 +142,9 @@ struct QueryBlock {
     std::vector<std::unique_ptr<FromItem>> from;
     ExprPtr where, startWith, connectBy, having;
     std::vector<ExprPtr> groupBy;
+    // GROUP BY with ROLLUP or CUBE: its elements in order, each a kind ('E' a
+    // plain expression, 'R' ROLLUP, 'C' CUBE) and how many of groupBy it holds.
+    std::vector<std::pair<char, size_t>> groupingSets;
     int pos = 0;
 
     // Annotations.

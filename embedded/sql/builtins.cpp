@@ -33,6 +33,9 @@ const std::map<std::string, Builtin>& table() {
         analytic("FIRST_VALUE", 1, 1, "A");
         analytic("LAST_VALUE", 1, 1, "A");
         add("NVL", 2, 2, "A");
+        add("COALESCE", 2, -1, "A");
+        add("NULLIF", 2, 2, "A");
+        add("GROUPING", 1, 1, "A", true);
         add("NVL2", 3, 3, "A");
         add("DECODE", 3, -1, "A");
         add("GREATEST", 1, -1, "A");
@@ -145,6 +148,39 @@ SqlType builtinResultType(const Builtin& b, const std::vector<ExprPtr>& args) {
         if (t.isChar()) for (const auto& a : args) t.size = std::max(t.size, varcharOf(a->type).size);
         if (t.isNumber()) { t.precision = 0; t.scale = -127; }
         t.nullable = n != "NVL" || args.size() < 2 || args[1]->type.nullable;
+        return t;
+    }
+    if (n == "GROUPING") {
+        t = SqlType::number();
+        t.nullable = false;
+        return t;
+    }
+    if (n == "NULLIF") {
+        t = arg(0);
+        if (t.ora == kChar) t.ora = kVarchar2;
+        t.nullable = true;
+        return t;
+    }
+    if (n == "COALESCE") {
+        // The type of the first argument that is not NULL; character results widen to the longest.
+        const Expr* first = nullptr;
+        for (const auto& a : args)
+            if (a->kind != Expr::Null) {
+                first = a.get();
+                break;
+            }
+        if (!first) return SqlType::varchar(0);
+        t = first->type;
+        if (t.isChar()) {
+            int size = 0;
+            for (const auto& a : args)
+                if (a->kind != Expr::Null) size = std::max(size, varcharOf(a->type).size);
+            t = SqlType::varchar(size);
+        } else if (t.isNumber()) {
+            t = SqlType::number();
+        }
+        t.nullable = true;
+        for (const auto& a : args) t.nullable = t.nullable && (a->kind == Expr::Null || a->type.nullable);
         return t;
     }
     if (n == "NVL2" || n == "DECODE") {

@@ -11,6 +11,7 @@
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
 #include "parser.h"
+#include "resolver.h"
 
 namespace orvixdb::sql {
 
@@ -133,7 +134,11 @@ std::string Generator::select(Select& s, bool aliasColumns, const FromItem* rowi
         } else {
             QueryBlock* saved = current_;
             current_ = s.blocks.front().get();
+            const GroupKeys* savedKeys = groupKeys_;
+            auto sets = groupingSets_.find(current_);
+            groupKeys_ = sets == groupingSets_.end() ? nullptr : &sets->second;
             order += expr(*o.expr);
+            groupKeys_ = savedKeys;
             current_ = saved;
         }
         if (o.desc) order += " DESC";
@@ -186,9 +191,38 @@ std::string Generator::source(FromItem& f, QueryBlock& q) {
            ") SELECT * FROM h)";
 }
 
+void Generator::planGroupingSets(QueryBlock& q) {
+    std::map<std::string, std::string> conds;
+    int64_t stride = 1;
+    size_t at = 0;
+    for (const auto& [kind, n] : q.groupingSets) {
+        if (kind == 'C' && n > 12) throw oraErrorAt(q.groupBy[at]->pos, 3001, "CUBE of more than 12 expressions");
+        int64_t base = kind == 'R' ? static_cast<int64_t>(n) + 1 : kind == 'C' ? (int64_t{1} << n) : 1;
+        for (size_t i = 0; i < n; ++i, ++at) {
+            std::string digit = "((\"GS$\".n / " + std::to_string(stride) + ") % " + std::to_string(base) + ")";
+            std::string cond;
+            if (kind == 'R')
+                cond = digit + " < " + std::to_string(n - i);
+            else if (kind == 'C')
+                cond = "((" + digit + " >> " + std::to_string(i) + ") & 1) = 0";
+            std::string k = Resolver::key(*q.groupBy[at]);
+            auto known = conds.find(k);
+            if (known == conds.end())
+                conds.emplace(k, cond);
+            else if (!known->second.empty())
+                known->second = cond.empty() ? "" : known->second + " OR " + cond;
+        }
+        stride *= base;
+        if (stride > 4096) throw oraErrorAt(q.pos, 3001, "GROUP BY with more than 4096 grouping sets");
+    }
+    groupingSets_[&q] = std::move(conds);
+    groupingSetCount_[&q] = stride;
+}
+
 std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* rowidOf) {
     QueryBlock* saved = current_;
     current_ = &q;
+    if (!q.groupingSets.empty()) planGroupingSets(q);
     auto wrap = std::move(wrap_);
     wrap_ = nullptr;
 
@@ -211,6 +245,11 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         }
     }
 
+    // Grouping keys of ROLLUP and CUBE read NULL where a set leaves them
+    // out: in the select list, GROUP BY, HAVING and ORDER BY only.
+    const GroupKeys* savedKeys = groupKeys_;
+    const GroupKeys* keys = q.groupingSets.empty() ? nullptr : &groupingSets_[&q];
+    groupKeys_ = keys;
     std::string out = "SELECT ";
     if (q.distinct) out += "DISTINCT ";
     for (size_t i = 0; i < q.items.size(); ++i) {
@@ -222,12 +261,29 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         if (aliasColumns) out += " AS c" + std::to_string(i + 1);
     }
     if (rowidOf) out += ", " + rowidColumn(*rowidOf);
+    groupKeys_ = nullptr;
 
     std::string from;
     for (auto& f : q.from) {
         if (joinConds.count(f.get())) continue;
-        if (!from.empty()) from += ", ";
-        from += source(*f, q) + " " + sqlIdent(alias(*f));
+        if (f->join.empty()) {
+            if (!from.empty()) from += ", ";
+            from += source(*f, q) + " " + sqlIdent(alias(*f));
+            continue;
+        }
+        // An ANSI join; USING and NATURAL compare the joined columns.
+        std::string on;
+        if (f->on) on = expr(*f->on);
+        for (const auto& p : f->usingPairs) {
+            Expr l;
+            l.kind = Expr::Column;
+            l.source = p.left;
+            l.colIndex = p.leftCol;
+            on += (on.empty() ? "" : " AND ") + column(l) + " = " + columnOf(*f, p.rightCol);
+        }
+        if (on.empty() && f->join != "CROSS") on = "1";
+        from += (f->join == "INNER" ? " JOIN " : " " + f->join + " JOIN ") + source(*f, q) + " " + sqlIdent(alias(*f));
+        if (f->join != "CROSS") from += " ON " + on;
     }
     for (auto& f : q.from) {
         auto conds = joinConds.find(f.get());
@@ -237,10 +293,21 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         if (from.empty()) throw oraErrorAt(f->pos, 1417);
         from += " LEFT JOIN " + source(*f, q) + " " + sqlIdent(alias(*f)) + " ON " + on;
     }
+    if (!q.groupingSets.empty()) {
+        from += ", (WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM s WHERE n + 1 < " +
+                std::to_string(groupingSetCount_[&q]) + ") SELECT n FROM s) \"GS$\"";
+    }
     out += " FROM " + from;
 
     std::string where;
     for (Expr* c : plain) where += (where.empty() ? "" : " AND ") + expr(*c);
+    // SAMPLE (p): each row of the item is read with probability p percent.
+    for (auto& f : q.from) {
+        if (f->samplePercent <= 0) continue;
+        char threshold[40];
+        std::snprintf(threshold, sizeof threshold, "%.0f", f->samplePercent * 1e6);
+        where += std::string(where.empty() ? "" : " AND ") + "(abs(random() % 100000000) < " + threshold + ")";
+    }
     if (q.rownumSlot >= 0) {
         std::string cond = "1";
         if (!rownumConds.empty()) {
@@ -279,11 +346,15 @@ std::string Generator::block(QueryBlock& q, bool aliasColumns, const FromItem* r
         where = where.empty() ? take : where + " AND CASE WHEN " + where + " THEN " + take + " ELSE 0 END";
     }
     if (!where.empty()) out += " WHERE " + where;
+    groupKeys_ = keys;
     if (!q.groupBy.empty()) {
         out += " GROUP BY ";
+        auto sets = groupingSets_.find(&q);
+        if (sets != groupingSets_.end()) out += "\"GS$\".n, ";
         for (size_t i = 0; i < q.groupBy.size(); ++i) out += (i ? ", " : "") + expr(*q.groupBy[i]);
     }
     if (q.having) out += " HAVING " + expr(*q.having);
+    groupKeys_ = savedKeys;
     current_ = saved;
     return out;
 }
@@ -310,8 +381,15 @@ std::string Generator::dmlWhere(QueryBlock& q, Expr& where) {
 }
 
 std::string Generator::column(const Expr& e) {
-    const FromItem& f = *e.source;
-    const std::string& col = f.cols[e.colIndex].sqlName;
+    const FromItem::Col& c = e.source->cols[e.colIndex];
+    if (c.coalesce.empty()) return columnOf(*e.source, e.colIndex);
+    std::string out = "COALESCE(" + columnOf(*e.source, e.colIndex);
+    for (const auto& [item, col] : c.coalesce) out += ", " + columnOf(*item, col);
+    return out + ")";
+}
+
+std::string Generator::columnOf(const FromItem& f, int index) {
+    const std::string& col = f.cols[index].sqlName;
     if (unqualified_ == &f) return sqlIdent(col);
     // PRIOR before the item's recursive query is written has no rows found so far to name.
     if (prior_.count(&f)) return sqlIdent(recursiveWritten_.count(&f) ? "h" : "") + "." + sqlIdent(col);
@@ -385,6 +463,19 @@ std::string Generator::func(Expr& e) {
     if (n == "MIN" || n == "MAX") return (n == "MIN" ? "min(" : "max(") + distinct + expr(*e.args[0]) + ")";
     if (n == "VARIANCE" || n == "STDDEV") return "ORA_" + n + "(" + distinct + as(*e.args[0], 'N') + ")";
     char rk = kindOf(e.type);
+    if (n == "GROUPING") {
+        auto sets = groupingSets_.find(current_);
+        if (sets == groupingSets_.end()) return "0";
+        auto key = sets->second.find(Resolver::key(*e.args[0]));
+        if (key == sets->second.end() || key->second.empty()) return "0";
+        return "(CASE WHEN " + key->second + " THEN 0 ELSE 1 END)";
+    }
+    if (n == "COALESCE") {
+        std::string s;
+        for (auto& a : e.args) s += (s.empty() ? "" : ", ") + as(*a, rk);
+        return "COALESCE(" + s + ")";
+    }
+    if (n == "NULLIF") return "NULLIF(" + expr(*e.args[0]) + ", " + as(*e.args[1], kindOf(e.args[0]->type)) + ")";
     if (n == "NVL") {
         char k = kindOf(e.args[0]->type);
         if (e.args[0]->kind == Expr::Null) return as(*e.args[1], kindOf(e.args[1]->type));
@@ -557,6 +648,26 @@ std::string Generator::analytic(Expr& e) {
 
 std::string Generator::expr(Expr& e) {
     checkStack(e.pos);
+    if (groupKeys_ && !rawGroupKeys_ && e.kind != Expr::Null && e.kind != Expr::Num && e.kind != Expr::Str) {
+        {
+            // A grouping key is NULL in the rows of the sets that leave it out;
+            // an aggregate reads the rows' own values.
+            auto key = groupKeys_->find(Resolver::key(e));
+            bool rolled = key != groupKeys_->end() && !key->second.empty();
+            if (rolled || (e.kind == Expr::Func && e.aggregate && e.op != "GROUPING")) {
+                rawGroupKeys_ = true;
+                std::string raw;
+                try {
+                    raw = expr(e);
+                } catch (...) {
+                    rawGroupKeys_ = false;
+                    throw;
+                }
+                rawGroupKeys_ = false;
+                return rolled ? "CASE WHEN " + key->second + " THEN " + raw + " END" : raw;
+            }
+        }
+    }
     switch (e.kind) {
         case Expr::Null: return "NULL";
         case Expr::Num: return e.op;
@@ -618,6 +729,18 @@ std::string Generator::expr(Expr& e) {
         case Expr::Exists: return std::string(e.negated ? "(NOT EXISTS (" : "(EXISTS (") + select(*e.sub) + "))";
         case Expr::InList: {
             Expr& x = *e.args[0];
+            if (x.kind == Expr::Row) {
+                // (a, b) IN ((1, 2), (3, 4)): one row comparison per item.
+                std::string xs = expr(x), list;
+                for (size_t i = 1; i < e.args.size(); ++i) {
+                    Expr& item = *e.args[i];
+                    std::string row;
+                    for (size_t j = 0; j < item.args.size(); ++j)
+                        row += (j ? ", " : "") + as(*item.args[j], kindOf(x.args[j]->type));
+                    list += (i > 1 ? " OR " : "") + xs + " = (" + row + ")";
+                }
+                return std::string(e.negated ? "(NOT (" : "((") + list + "))";
+            }
             char k = kindOf(x.type);
             std::string list;
             for (size_t i = 1; i < e.args.size(); ++i) {

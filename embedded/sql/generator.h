@@ -46,6 +46,11 @@ private:
     std::string analytic(Expr& e);
     std::string compare(Expr& e);
     std::string column(const Expr& e);
+    std::string columnOf(const FromItem& f, int index);
+    // GROUP BY ROLLUP/CUBE: the grouping sets as rows of a counter "GS$".n,
+    // and for each grouping key (by Resolver::key) the condition under which
+    // the set of the row holds it; empty for keys every set holds.
+    void planGroupingSets(QueryBlock& q);
     std::string param(int slot) const { return "?" + std::to_string(bindCount_ + slot + 1); }
     // The SQLite alias of a FROM item where it is named now.
     const std::string& alias(const FromItem& f) const;
@@ -65,6 +70,11 @@ private:
     const FromItem* recursive_ = nullptr;
     std::set<const FromItem*> recursiveWritten_;
     std::set<const FromItem*> prior_;
+    using GroupKeys = std::map<std::string, std::string>;
+    std::map<const QueryBlock*, GroupKeys> groupingSets_;
+    const GroupKeys* groupKeys_ = nullptr;  // the keys of the clause being written
+    std::map<const QueryBlock*, int64_t> groupingSetCount_;
+    bool rawGroupKeys_ = false;  // writing a key itself, or an aggregate's arguments
 };
 
 // Conjuncts of an AND tree.

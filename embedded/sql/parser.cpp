@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "orvixdb/errors.h"
@@ -847,7 +848,25 @@ std::unique_ptr<QueryBlock> Parser::block() {
         } else if (peek().is("GROUP") && q->groupBy.empty()) {
             next();
             expect("BY", 924);
-            do q->groupBy.push_back(expression()); while (acceptOp(","));
+            bool sets = false;
+            do {
+                if ((peek().is("ROLLUP") || peek().is("CUBE")) && peek(1).isOp("(")) {
+                    char kind = next().text == "ROLLUP" ? 'R' : 'C';
+                    next();
+                    size_t n = 0;
+                    do {
+                        q->groupBy.push_back(expression());
+                        ++n;
+                    } while (acceptOp(","));
+                    expectOp(")", 907);
+                    q->groupingSets.emplace_back(kind, n);
+                    sets = true;
+                } else {
+                    q->groupBy.push_back(expression());
+                    q->groupingSets.emplace_back('E', 1);
+                }
+            } while (acceptOp(","));
+            if (!sets) q->groupingSets.clear();
         } else if (peek().is("HAVING") && !q->having) {
             next();
             q->having = expression();
@@ -858,21 +877,81 @@ std::unique_ptr<QueryBlock> Parser::block() {
     return q;
 }
 
+bool Parser::atJoin() const {
+    const Token& t = peek();
+    if (t.is("JOIN") || t.is("INNER") || t.is("CROSS")) return true;
+    if (t.is("LEFT") || t.is("RIGHT") || t.is("FULL")) return peek(1).is("JOIN") || peek(1).is("OUTER");
+    if (t.is("NATURAL"))
+        return peek(1).is("JOIN") || peek(1).is("INNER") || peek(1).is("LEFT") || peek(1).is("RIGHT") ||
+               peek(1).is("FULL");
+    return false;
+}
+
+std::unique_ptr<FromItem> Parser::tableReference() {
+    auto f = std::make_unique<FromItem>();
+    f->pos = peek().pos;
+    if (peek().isOp("(")) {
+        next();
+        if (!peek().is("SELECT")) fail(903);
+        f->sub = select();
+        expectOp(")", 907);
+    } else {
+        f->name = qualifiedName();
+        if (peek().isOp("@")) fail(2019);
+        // SAMPLE [BLOCK] (percent)
+        if (peek().is("SAMPLE") && (peek(1).isOp("(") || (peek(1).is("BLOCK") && peek(2).isOp("(")))) {
+            next();
+            accept("BLOCK");
+            next();
+            int pos = peek().pos;
+            if (peek().kind != Tok::Number) fail(936);
+            double percent = std::strtod(next().text.c_str(), nullptr);
+            if (!(percent >= 0.000001 && percent < 100)) failAt(30562, pos);
+            f->samplePercent = percent;
+            expectOp(")", 907);
+        }
+    }
+    if (!atJoin() && !peek().is("USING")) f->alias = alias();
+    return f;
+}
+
 void Parser::fromList(QueryBlock& q) {
     do {
-        auto f = std::make_unique<FromItem>();
-        f->pos = peek().pos;
-        if (peek().isOp("(")) {
-            next();
-            if (!peek().is("SELECT")) fail(903);
-            f->sub = select();
-            expectOp(")", 907);
-        } else {
-            f->name = qualifiedName();
-            if (peek().isOp("@")) fail(2019);
+        q.from.push_back(tableReference());
+        // [NATURAL] [INNER | {LEFT | RIGHT | FULL} [OUTER]] JOIN item {ON condition | USING (columns)}
+        // or CROSS JOIN item.
+        while (atJoin()) {
+            int pos = peek().pos;
+            bool natural = accept("NATURAL");
+            std::string type = "INNER";
+            if (!natural && accept("CROSS")) {
+                type = "CROSS";
+            } else if (accept("INNER")) {
+            } else if (peek().is("LEFT") || peek().is("RIGHT") || peek().is("FULL")) {
+                type = next().text;
+                accept("OUTER");
+            }
+            expect("JOIN", 905);
+            auto f = tableReference();
+            f->join = type;
+            f->natural = natural;
+            f->joinPos = pos;
+            if (type != "CROSS" && !natural) {
+                if (accept("ON")) {
+                    f->on = condition();
+                } else if (accept("USING")) {
+                    expectOp("(", 906);
+                    do {
+                        int at = peek().pos;
+                        f->usingCols.emplace_back(identifier(904), at);
+                    } while (acceptOp(","));
+                    expectOp(")", 907);
+                } else {
+                    fail(905);
+                }
+            }
+            q.from.push_back(std::move(f));
         }
-        f->alias = alias();
-        q.from.push_back(std::move(f));
     } while (acceptOp(","));
 }
 

@@ -95,6 +95,8 @@ private:
     std::unique_ptr<QueryBlock> block();
     std::unique_ptr<QueryBlock> blockOrParen();
     void fromList(QueryBlock& q);
+    std::unique_ptr<FromItem> tableReference();
+    bool atJoin() const;  // an ANSI join starts at the next token
     std::string alias();
     // The name at the next token; ORA-00972 when longer than 30 bytes.
     std::string nameText();

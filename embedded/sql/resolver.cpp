@@ -207,7 +207,7 @@ void Resolver::bindTable(FromItem& f, const cat::TableMeta& t) {
         if (c.type == 2 && c.precision >= 0 && c.scale < 0) ty = SqlType::numberPS(c.precision, -127);
         if (c.type == 2 && c.precision < 0 && c.scale < 0) ty = SqlType::numberPS(0, -127);
         ty.nullable = !c.notNull;
-        f.cols.push_back({c.name, ty, c.sqlName});
+        f.cols.push_back({c.name, ty, c.sqlName, 0, false, {}});
     }
 }
 
@@ -218,7 +218,7 @@ void Resolver::resolveFrom(FromItem& f, QueryBlock&) {
         f.cols.clear();
         for (size_t i = 0; i < first.outTypes.size(); ++i) {
             std::string n = names && i < names->size() ? (*names)[i] : first.outNames[i];
-            f.cols.push_back({n, first.outTypes[i], "c" + std::to_string(i + 1)});
+            f.cols.push_back({n, first.outTypes[i], "c" + std::to_string(i + 1), 0, false, {}});
         }
     };
     if (f.sub) {
@@ -304,6 +304,22 @@ void Resolver::expandStars(QueryBlock& q) {
             continue;
         }
         bool matched = false;
+        if (item.starQualifier.empty()) {
+            for (const auto& [f, i] : starColumns(q)) {
+                SelectItem s;
+                s.pos = item.pos;
+                s.expr = std::make_unique<Expr>();
+                s.expr->kind = Expr::Column;
+                s.expr->pos = item.pos;
+                s.expr->names = {f->cols[i].name};
+                s.expr->source = f;
+                s.expr->colIndex = i;
+                s.expr->type = f->cols[i].type;
+                s.name = f->cols[i].name;
+                out.push_back(std::move(s));
+            }
+            continue;
+        }
         for (auto& f : q.from) {
             if (!item.starQualifier.empty()) {
                 const auto& qual = item.starQualifier;
@@ -332,10 +348,110 @@ void Resolver::expandStars(QueryBlock& q) {
     q.items = std::move(out);
 }
 
+std::vector<std::pair<FromItem*, int>> Resolver::starColumns(QueryBlock& q) {
+    // Items joined with USING or NATURAL show the join columns once, first,
+    // then the other columns of the items joined so far.
+    std::vector<std::pair<FromItem*, int>> out, chain;
+    auto flush = [&] {
+        out.insert(out.end(), chain.begin(), chain.end());
+        chain.clear();
+    };
+    for (auto& fp : q.from) {
+        FromItem* f = fp.get();
+        if (f->join.empty()) flush();
+        std::vector<std::pair<FromItem*, int>> front, rest;
+        for (const auto& p : f->usingPairs) front.emplace_back(p.left, p.leftCol);
+        for (const auto& c : chain) {
+            bool isJoinCol = false;
+            for (const auto& fc : front) isJoinCol = isJoinCol || fc == c;
+            if (!isJoinCol) rest.push_back(c);
+        }
+        for (size_t i = 0; i < f->cols.size(); ++i)
+            if (!f->cols[i].hidden) rest.emplace_back(f, static_cast<int>(i));
+        chain = std::move(front);
+        chain.insert(chain.end(), rest.begin(), rest.end());
+    }
+    flush();
+    return out;
+}
+
+void Resolver::resolveJoins(QueryBlock& q) {
+    size_t chainStart = 0;
+    bool ansi = false;
+    for (size_t k = 0; k < q.from.size(); ++k) {
+        FromItem& f = *q.from[k];
+        if (f.join.empty()) {
+            chainStart = k;
+            continue;
+        }
+        ansi = true;
+        // The visible column of that name among the items joined so far.
+        auto leftColumn = [&](const std::string& name, int pos, FromItem*& item, int& col) {
+            item = nullptr;
+            for (size_t i = chainStart; i < k; ++i) {
+                for (size_t c = 0; c < q.from[i]->cols.size(); ++c) {
+                    const auto& lc = q.from[i]->cols[c];
+                    if (lc.hidden || lc.name != name) continue;
+                    if (item) throw oraErrorAt(pos, 918);
+                    item = q.from[i].get();
+                    col = static_cast<int>(c);
+                }
+            }
+        };
+        std::vector<std::pair<std::string, int>> names = f.usingCols;
+        if (f.natural) {
+            for (const auto& c : f.cols) {
+                FromItem* item;
+                int col = -1;
+                leftColumn(c.name, f.joinPos, item, col);
+                if (item) names.emplace_back(c.name, f.joinPos);
+            }
+        }
+        for (const auto& [name, pos] : names) {
+            FromItem* left;
+            int lc = -1, rc = -1;
+            leftColumn(name, pos, left, lc);
+            for (size_t c = 0; c < f.cols.size(); ++c)
+                if (f.cols[c].name == name) rc = static_cast<int>(c);
+            if (!left || rc < 0) throw oraErrorAt(pos, 904);
+            for (const auto& p : f.usingPairs)
+                if (p.rightCol == rc) throw oraErrorAt(pos, 918);
+            int kind = f.natural ? 2 : 1;
+            left->cols[lc].joinColumn = kind;
+            f.cols[rc].joinColumn = kind;
+            f.cols[rc].hidden = true;
+            if (f.join == "RIGHT" || f.join == "FULL") left->cols[lc].coalesce.emplace_back(&f, rc);
+            f.usingPairs.push_back({left, lc, rc});
+        }
+        if (f.on) {
+            resolve(*f.on, q);
+            // ON names only the items joined so far (and enclosing queries).
+            std::function<void(const Expr&)> check = [&](const Expr& x) {
+                if (x.kind == Expr::Column && x.source) {
+                    for (size_t i = k + 1; i < q.from.size(); ++i)
+                        if (q.from[i].get() == x.source) throw oraErrorAt(x.pos, 904);
+                }
+                for (const auto& a : x.args) check(*a);
+            };
+            check(*f.on);
+        }
+    }
+    if (!ansi) return;
+    // (+) has no place beside ANSI joins.
+    std::function<void(const Expr&)> oldStyle = [&](const Expr& x) {
+        if (x.kind == Expr::Column && x.outerJoin) throw oraErrorAt(x.pos, 25156);
+        for (const auto& a : x.args) oldStyle(*a);
+    };
+    if (q.where) oldStyle(*q.where);
+    for (auto& f : q.from)
+        if (f->on) oldStyle(*f->on);
+}
+
 void Resolver::resolveBlock(QueryBlock& q, QueryBlock* parent) {
     FlagScope noAnalytic(analyticOk_, false);
     q.parent = parent;
     for (auto& f : q.from) resolveFrom(*f, q);
+    resolveJoins(q);
     if (q.connectBy) {
         if (q.from.size() != 1 || !q.from.front()->objn) throw oraErrorAt(q.pos, 1437);
         q.from.front()->hierarchical = true;
@@ -479,7 +595,11 @@ void Resolver::resolveColumn(Expr& e, QueryBlock& q) {
                 continue;
             }
             for (size_t i = 0; i < f->cols.size(); ++i) {
-                if (f->cols[i].name == n.back()) {
+                const FromItem::Col& col = f->cols[i];
+                if (col.name == n.back()) {
+                    if (n.size() == 1 && col.hidden) continue;
+                    if (n.size() > 1 && col.joinColumn == 1) throw oraErrorAt(e.pos, 25154);
+                    if (n.size() > 1 && col.joinColumn == 2) throw oraErrorAt(e.pos, 25155);
                     if (hit) throw oraErrorAt(e.pos, 918);
                     hit = f.get();
                     hitCol = static_cast<int>(i);
@@ -590,6 +710,21 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
             }
             return;
         }
+        case Expr::Compare:
+            // (a, b) = (SELECT x, y ...): a row against a row of the subquery.
+            if (e.args[0]->kind == Expr::Row && e.args[1]->kind == Expr::Subquery) {
+                resolve(*e.args[0], q);
+                Expr& sub = *e.args[1];
+                resolveSelect(*sub.sub, &q);
+                size_t want = e.args[0]->args.size();
+                size_t have = sub.sub->blocks.front()->outTypes.size();
+                if (have > want) throw oraErrorAt(sub.pos, 913);
+                if (have < want) throw oraErrorAt(sub.pos, 947);
+                sub.type = SqlType::number();
+                e.type = SqlType::number();
+                return;
+            }
+            break;
         case Expr::InSub: {
             resolve(*e.args[0], q);
             resolveSelect(*e.sub, &q);
@@ -639,6 +774,18 @@ void Resolver::resolve(Expr& e, QueryBlock& q) {
         case Expr::Prior: e.type = e.args[0]->type; break;
         case Expr::Case: inferCase(e); break;
         case Expr::Row: e.type = SqlType::number(); break;
+        case Expr::InList:
+            if (e.args[0]->kind == Expr::Row) {
+                size_t want = e.args[0]->args.size();
+                for (size_t i = 1; i < e.args.size(); ++i) {
+                    const Expr& item = *e.args[i];
+                    if (item.kind != Expr::Row) throw oraErrorAt(item.pos, 920);
+                    if (item.args.size() > want) throw oraErrorAt(item.pos, 913);
+                    if (item.args.size() < want) throw oraErrorAt(item.pos, 947);
+                }
+            }
+            e.type = SqlType::number();
+            break;
         case Expr::Compare:
             if (e.args[1]->kind == Expr::Row && e.args[0]->kind != Expr::Row && e.op.find(' ') == std::string::npos)
                 throw oraErrorAt(e.pos, 920);
@@ -672,6 +819,7 @@ void Resolver::resolveFunc(Expr& e, QueryBlock& q) {
     if (b->analyticOnly) throw oraErrorAt(e.pos, 30484);
     if (!e.star) {
         int n = static_cast<int>(e.args.size());
+        if (n < b->minArgs && b->name == "COALESCE") throw oraErrorAt(e.pos, 938);
         if (n < b->minArgs || (b->maxArgs >= 0 && n > b->maxArgs)) throw oraErrorAt(e.pos, 909);
     }
     for (auto& a : e.args) {
@@ -682,7 +830,8 @@ void Resolver::resolveFunc(Expr& e, QueryBlock& q) {
     }
     e.aggregate = b->aggregate;
     e.type = builtinResultType(*b, e.args);
-    if (!b->aggregate && e.op != "NVL" && e.op != "NVL2" && e.op != "DECODE") {
+    if (!b->aggregate && b->name != "NVL" && b->name != "NVL2" && b->name != "DECODE" && b->name != "COALESCE" &&
+        b->name != "NULLIF") {
         bool nullable = false;
         for (auto& a : e.args) nullable = nullable || a->type.nullable || a->kind == Expr::Null;
         e.type.nullable = nullable || e.type.nullable;
@@ -768,6 +917,12 @@ void Resolver::checkGroupedExpr(const Expr& e, const std::vector<std::string>& k
     for (auto& g : keys) if (g == k) return;
     switch (e.kind) {
         case Expr::Func:
+            if (e.op == "GROUPING") {
+                if (q.groupingSets.empty()) throw oraErrorAt(e.pos, 30481);
+                std::string arg = key(*e.args[0]);
+                if (std::find(keys.begin(), keys.end(), arg) == keys.end()) throw oraErrorAt(e.args[0]->pos, 979);
+                return;
+            }
             if (e.aggregate) return;
             break;
         case Expr::Column:

@@ -66,6 +66,9 @@ private:
     void resolveBlock(QueryBlock& q, QueryBlock* parent);
     void resolveFrom(FromItem& f, QueryBlock& q);
     void expandStars(QueryBlock& q);
+    void resolveJoins(QueryBlock& q);
+    // The columns * stands for, in order: (item, column index).
+    std::vector<std::pair<FromItem*, int>> starColumns(QueryBlock& q);
     void resolve(Expr& e, QueryBlock& q);
     void resolveColumn(Expr& e, QueryBlock& q);
     void resolveFunc(Expr& e, QueryBlock& q);

@@ -387,16 +387,21 @@ inline constexpr OraMessage kOraMessages[] = {
     {24343, "user defined callback error (%s)", kVariant},
     {24344, "success with compilation error"},
     {25001, "cannot create this trigger type on this type of view"},
+    {25154, "column part of USING clause cannot have qualifier"},
+    {25155, "column used in NATURAL join cannot have qualifier"},
+    {25156, "old style outer join (+) cannot be used with ANSI joins"},
     {25175, "no PRIMARY KEY constraint found"},
     {28000, "the account is locked"},
     {28001, "the password has expired"},
     {28002, "the password will expire within %s days"},
     {30001, "trim set should have only one character"},
+    {30481, "GROUPING function only supported with GROUP BY CUBE or ROLLUP"},
     {30483, "window functions are not allowed here"},
     {30484, "missing window specification for this function"},
     {30485, "missing ORDER BY expression in the window specification"},
     {30486, "invalid window aggregation group in the window specification"},
     {30487, "ORDER BY not allowed here"},
+    {30562, "SAMPLE percentage must be in the range [0.000001,100)"},
 };
 
 constexpr int oraArgCount(const char* text) {

@@ -126,8 +126,7 @@ TEST_F(OciAnalytic, TopNAndPagingInInlineViews) {
         {"SELECT ename, rnum FROM (SELECT a.*, ROWNUM rnum FROM (SELECT ename FROM emp ORDER BY empno) a "
          "WHERE ROWNUM <= 6) WHERE rnum >= 4",
          "JONES|4\nMARTIN|5\nBLAKE|6\n"},
-        {"SELECT COUNT(*) FROM (SELECT ename, DENSE_RANK() OVER (ORDER BY sal DESC) dr FROM emp) WHERE dr <= 3",
-         "4\n"},
+        {"SELECT COUNT(*) FROM (SELECT ename, DENSE_RANK() OVER (ORDER BY sal DESC) dr FROM emp) WHERE dr <= 3", "4\n"},
     };
     expectCases(c, cases);
 }

@@ -34,9 +34,7 @@ void expectCases(Connection& c, const SqlCase (&cases)[N]) {
         Result r = c.run(k.sql);
         if (k.code == 0) {
             EXPECT_EQ(r.code, 0) << k.sql << "\n  -> " << r.message;
-            if (r.code == 0) {
-                EXPECT_EQ(joinedRows(r), k.rows) << k.sql;
-            }
+            if (r.code == 0) { EXPECT_EQ(joinedRows(r), k.rows) << k.sql; }
         } else {
             EXPECT_EQ(r.code, k.code) << k.sql << "\n  -> " << (r.code ? r.message : joinedRows(r));
         }
