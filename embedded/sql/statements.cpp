@@ -62,6 +62,19 @@ OraError uniqueViolation(sqlite3* db, const std::string& msg) {
 
 }  // namespace
 
+DmlStatement::UniqueIndexes DmlStatement::transientlyViolated(sqlite3* db, int rc, const std::string& msg) const {
+    // Only a key of the statement's own (permanent) table.
+    std::string prefix = "UNIQUE constraint failed: T" + std::to_string(plan_.objn) + ".";
+    if ((rc & 0xff) != SQLITE_CONSTRAINT || plan_.objn == 0 || msg.rfind(prefix, 0) != 0) return {};
+    UniqueIndexes out;
+    SqlStmt s(db,
+              "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND "
+              "sql LIKE 'CREATE UNIQUE INDEX %'");
+    s.bind(1, "T" + std::to_string(plan_.objn));
+    while (s.step()) out.emplace_back(s.text(0), s.text(1));
+    return out;
+}
+
 void throwStepError(sqlite3* db, int rc, const std::string& msg) {
     if (msg.rfind("no such table", 0) == 0) throw oraError(942);
     if ((rc & 0xff) == SQLITE_CONSTRAINT && msg.rfind("UNIQUE constraint failed", 0) == 0) throw uniqueViolation(db, msg);
@@ -259,22 +272,66 @@ void DmlStatement::execute(std::vector<Value>& binds) {
     if (plan_.multiRow) execSql(db, "SAVEPOINT orvix_stmt");
     std::vector<Value> returned;
     int64_t lastRow = -1;
-    int rc;
-    while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
-        int n = sqlite3_column_count(stmt_);
-        int valueCols = plan_.returningRowid ? n - 1 : n;
-        returned.resize(valueCols);
-        for (int i = 0; i < valueCols; ++i) {
-            int oraType = i < static_cast<int>(plan_.returningTypes.size()) ? plan_.returningTypes[i] : kVarchar2;
-            returned[i] = readColumn(stmt_, i, oraType);
+    auto run = [&] {
+        int rc;
+        while ((rc = sqlite3_step(stmt_)) == SQLITE_ROW) {
+            int n = sqlite3_column_count(stmt_);
+            int valueCols = plan_.returningRowid ? n - 1 : n;
+            returned.resize(valueCols);
+            for (int i = 0; i < valueCols; ++i) {
+                int oraType = i < static_cast<int>(plan_.returningTypes.size()) ? plan_.returningTypes[i] : kVarchar2;
+                returned[i] = readColumn(stmt_, i, oraType);
+            }
+            if (plan_.returningRowid) lastRow = sqlite3_column_int64(stmt_, n - 1);
         }
-        if (plan_.returningRowid) lastRow = sqlite3_column_int64(stmt_, n - 1);
-    }
+        return rc;
+    };
+    int rc = run();
     if (rc != SQLITE_DONE) {
         std::string msg = sqlite3_errmsg(db);
         sqlite3_reset(stmt_);
         if (plan_.multiRow) {
             sqlite3_exec(db, "ROLLBACK TO orvix_stmt", nullptr, nullptr, nullptr);
+            // Oracle checks unique keys when the statement is done, so an
+            // UPDATE may pass through keys that are duplicates only half-way
+            // (SET id = id + 1). SQLite checks each row: run it again with the
+            // table's unique indexes built only afterwards.
+            auto indexes = type_ == kStmtUpdate ? transientlyViolated(db, rc, msg) : UniqueIndexes{};
+            if (!indexes.empty()) {
+                for (size_t i = 0; i < counters_.size(); ++i) counters_[i].count = 0;
+                returned.clear();
+                lastRow = -1;
+                // When an index cannot be dropped now (a cursor of the session
+                // is open on the table), the duplicate stands as reported.
+                bool dropped = true;
+                for (const auto& [name, sql] : indexes)
+                    dropped = dropped && sqlite3_exec(db, ("DROP INDEX " + sqlIdent(name)).c_str(), nullptr, nullptr,
+                                                      nullptr) == SQLITE_OK;
+                if (dropped) {
+                    rc = run();
+                    if (rc != SQLITE_DONE) msg = sqlite3_errmsg(db);
+                    rows_ = static_cast<uint64_t>(sqlite3_changes64(db));
+                    sqlite3_reset(stmt_);
+                }
+                if (rc == SQLITE_DONE) {
+                    for (const auto& [name, sql] : indexes) {
+                        char* err = nullptr;
+                        int crc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+                        if (crc != SQLITE_OK) {
+                            rc = crc;
+                            msg = err ? err : sqlite3_errstr(crc);
+                        }
+                        sqlite3_free(err);
+                        if (crc != SQLITE_OK) break;
+                    }
+                }
+                if (dropped && rc == SQLITE_DONE) {
+                    finishRun(binds, returned, lastRow);
+                    return;
+                }
+                // Rolling back to the savepoint puts the indexes back as well.
+                sqlite3_exec(db, "ROLLBACK TO orvix_stmt", nullptr, nullptr, nullptr);
+            }
             sqlite3_exec(db, "RELEASE orvix_stmt", nullptr, nullptr, nullptr);
         }
         throwStepError(db, rc, msg);
@@ -282,6 +339,11 @@ void DmlStatement::execute(std::vector<Value>& binds) {
     rows_ = static_cast<uint64_t>(sqlite3_changes64(db));
     if (type_ == kStmtInsert && rows_ > 0 && !plan_.returningRowid) lastRow = sqlite3_last_insert_rowid(db);
     sqlite3_reset(stmt_);
+    finishRun(binds, returned, lastRow);
+}
+
+void DmlStatement::finishRun(std::vector<Value>& binds, const std::vector<Value>& returned, int64_t lastRow) {
+    sqlite3* db = session_.db();
     space_.afterRun(plan_.multiRow);
     if (plan_.multiRow) execSql(db, "RELEASE orvix_stmt");
     lastRowid_ = lastRow >= 0 && plan_.objn ? rowidText(plan_.objn, lastRow) : std::string();

@@ -103,6 +103,13 @@ public:
     const std::string* sqliteText() const override { return &plan_.sql; }
 
 private:
+    // The unique indexes of the statement's table, as (name, CREATE
+    // statement), when its failure is a duplicate key of that table.
+    using UniqueIndexes = std::vector<std::pair<std::string, std::string>>;
+    UniqueIndexes transientlyViolated(sqlite3* db, int rc, const std::string& msg) const;
+    // What follows a run that succeeded: space accounting, the savepoint,
+    // ROWID and RETURNING values.
+    void finishRun(std::vector<Value>& binds, const std::vector<Value>& returned, int64_t lastRow);
     SessionContext& session_;
     ConnectionState& conn_;
     DmlPlan plan_;

@@ -76,8 +76,7 @@ TEST_F(OciQueryForms, AnsiJoins) {
 
 TEST_F(OciQueryForms, CoalesceAndNullif) {
     const SqlCase cases[] = {
-        {"SELECT COALESCE(comm, mgr, 0) FROM emp WHERE empno IN (7369, 7499, 7839) ORDER BY empno",
-         "7902\n300\n0\n"},
+        {"SELECT COALESCE(comm, mgr, 0) FROM emp WHERE empno IN (7369, 7499, 7839) ORDER BY empno", "7902\n300\n0\n"},
         {"SELECT COALESCE(NULL, 'x'), COALESCE('', NULL, 'y') FROM dual", "x|y\n"},
         {"SELECT NULLIF(deptno, 10), NULLIF('a', 'b') FROM dept ORDER BY deptno", "<null>|a\n20|a\n30|a\n40|a\n"},
         {"SELECT COUNT(NULLIF(job, 'CLERK')) FROM emp", "10\n"},
@@ -168,8 +167,7 @@ TEST_F(OciQueryForms, SubqueriesAndQuantifiedComparisons) {
         {"SELECT ename FROM emp WHERE (deptno, job) IN ((10, 'CLERK'), (20, 'ANALYST')) ORDER BY 1",
          "FORD\nMILLER\nSCOTT\n"},
         {"SELECT COUNT(*) FROM emp WHERE (deptno, job) NOT IN ((10, 'CLERK'), (20, 'ANALYST'))", "11\n"},
-        {"SELECT COUNT(*) FROM emp WHERE (deptno, job) NOT IN (SELECT deptno, job FROM emp WHERE deptno = 10)",
-         "11\n"},
+        {"SELECT COUNT(*) FROM emp WHERE (deptno, job) NOT IN (SELECT deptno, job FROM emp WHERE deptno = 10)", "11\n"},
         {"SELECT ename FROM emp WHERE (deptno, sal) = (SELECT deptno, MAX(sal) FROM emp WHERE deptno = 30 "
          "GROUP BY deptno)",
          "BLAKE\n"},
