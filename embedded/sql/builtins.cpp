@@ -86,6 +86,11 @@ const std::map<std::string, Builtin>& table() {
         add("USERENV", 1, 1, "C");
         add("SOUNDEX", 1, 1, "C");
         add("RAWTOHEX", 1, 1, "A");
+        add("HEXTORAW", 1, 1, "C");
+        add("ROWIDTOCHAR", 1, 1, "A");
+        add("CHARTOROWID", 1, 1, "C");
+        for (const char* f : {"SIN", "COS", "TAN", "SINH", "COSH", "TANH", "ASIN", "ACOS", "ATAN"}) add(f, 1, 1, "N");
+        add("ATAN2", 2, 2, "N");
         // The row id functions of DBMS_ROWID that SQL may call.
         for (const char* f : {"ROWID_OBJECT", "ROWID_RELATIVE_FNO", "ROWID_BLOCK_NUMBER", "ROWID_ROW_NUMBER",
                               "ROWID_TYPE"})
@@ -226,6 +231,9 @@ SqlType builtinResultType(const Builtin& b, const std::vector<ExprPtr>& args) {
     if (n == "CONCAT") return SqlType::varchar(varcharOf(arg(0)).size + varcharOf(arg(1)).size);
     if (n == "CHR") return SqlType::varchar(1);
     if (n == "SOUNDEX") return SqlType::varchar(4);
+    if (n == "HEXTORAW") return {kRaw, std::max(1, (varcharOf(arg(0)).size + 1) / 2), 0, 0, true};
+    if (n == "ROWIDTOCHAR") return SqlType::varchar(18);
+    if (n == "CHARTOROWID") return SqlType::rowid();
     if (n == "RAWTOHEX") return SqlType::varchar(std::max(2, 2 * varcharOf(arg(0)).size));
     if (n == "USERENV") return SqlType::varchar(256);
     return SqlType::number();

@@ -539,6 +539,8 @@ std::string Generator::func(Expr& e) {
         while (part < 4 && b->name.substr(11) != kParts[part]) ++part;
         return "ORVIX_ROWID_PART(" + expr(*e.args[0]) + ", " + std::to_string(part) + ")";
     }
+    // A row id is its text here already.
+    if (n == "ROWIDTOCHAR" || n == "CHARTOROWID") return as(*e.args[0], 'C');
     if (n == "VSIZE" && e.args[0]->type.isDate()) return "CASE WHEN " + expr(*e.args[0]) + " IS NULL THEN NULL ELSE 7 END";
     if (n == "TO_DATE" && e.args.size() == 1 && e.args[0]->type.isDate()) return expr(*e.args[0]);
     std::string name = n;
