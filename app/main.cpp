@@ -4,6 +4,7 @@
 #include "schema/tschema.h"
 #include "shell/displaycheck.h"
 #include "shell/orvixstartup.h"
+#include "tuning/tgraphform.h"
 #include "tuning/tstatistics.h"
 #include "worksheet/tsql_form.h"
 
@@ -28,5 +29,6 @@ int main(int argc, char *argv[])
         orvix::provideDdlExtract(mf);
         orvix::provideSchemaBrowser(mf);
         orvix::provideStatistics(mf);
+        orvix::provideGraphs(mf);
     });
 }

@@ -120,6 +120,7 @@ void TStatistics::makeGrid(StatGrid &grid, QWidget *parent, const QStringList &c
     grid.Model = new TDataSetModel(grid.Data, this);
     grid.Captions = new CaptionedModel(this);
     grid.Captions->Captions = captions;
+    grid.Captions->DataSet = grid.Data;
     grid.Captions->setSourceModel(grid.Model);
     grid.Grid = new QTableView(parent);
     grid.Grid->setModel(grid.Captions);
@@ -404,6 +405,7 @@ void TStatistics::buildTotalPage(QWidget *page)
     NonZeroStats->setChecked(true);
     layout->addWidget(NonZeroStats);
     makeGrid(SysStat, page, {}, SysStatOrderLine);
+    SysStat.Captions->NullNumberText = NotMeasured;
     layout->addWidget(SysStat.Grid, 1);
     connect(NonZeroStats, &QCheckBox::toggled, this, [this](bool nonZero) {
         // The filter changes, the sort the user chose stays.
@@ -464,6 +466,7 @@ void TStatistics::buildSessionPage(QWidget *page)
     layout->addWidget(SessionMaster.Grid, 2);
     auto *lower = new QSplitter(page);
     makeGrid(SessionDetail, lower);
+    SessionDetail.Captions->NullNumberText = NotMeasured;
     lower->addWidget(SessionDetail.Grid);
     SessionMemo = named(new QPlainTextEdit(lower), "SessionMemo");
     SessionMemo->setReadOnly(true);
@@ -665,6 +668,7 @@ void TStatistics::buildTopPage(QWidget *page)
     left->addWidget(ExcludeSystem);
     layout->addLayout(left, 1);
     makeGrid(TopSessions, page);
+    TopSessions.Captions->NullNumberText = NotMeasured;
     layout->addWidget(TopSessions.Grid, 2);
     connect(MinimalParams, &QCheckBox::toggled, this, &TStatistics::LoadStatisticNames);
     connect(refresh, &QPushButton::clicked, this, &TStatistics::LoadStatisticNames);
@@ -729,6 +733,7 @@ void TStatistics::buildVariousPage(QWidget *page)
     VariousMemo->setReadOnly(true);
     right->addWidget(VariousMemo, 1);
     makeGrid(Various, page);
+    Various.Captions->NullNumberText = NotMeasured;
     right->addWidget(Various.Grid, 2);
     layout->addLayout(right, 3);
     connect(VariousList, &QListWidget::itemClicked, this, &TStatistics::VariousListClick);

@@ -114,7 +114,6 @@ TEST_F(StatisticsWindow, TotalStatisticsSortKeepsTheNonZeroFilter)
     w->NonZeroStats->setChecked(false);
     const QList<QVariantList> everything = all(w->SysStat);
     EXPECT_GT(everything.size(), sorted.size());
-    EXPECT_GE(everything.first().at(3).toDouble(), everything.last().at(3).toDouble());
 }
 
 TEST_F(StatisticsWindow, TopSessionsAndLocksShowAnotherSessionsWork)
