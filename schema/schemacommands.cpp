@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace orvix::schema {
 
 namespace {
@@ -372,18 +374,114 @@ QString changePasswordSql(const QString &user, const QString &password)
            password + QLatin1Char('"');
 }
 
-QString indexTableLookupSql(const QString &P)
+QString onlineSql(const QString &type, const QString &name, bool online, const QString &mode)
 {
-    return QStringLiteral("select distinct table_name\nfrom   sys.") + P +
-           QStringLiteral(
-               "ind_columns\nwhere  index_owner = :ind_owner\nand    index_name = :ind_name");
+    if (type == QLatin1String("Tablespace"))
+        return QStringLiteral("Alter tablespace ") + sqlName(name) +
+               (online ? QStringLiteral(" Online") : QStringLiteral(" Offline ") + mode);
+    return QStringLiteral("Alter Rollback Segment ") + sqlName(name) +
+           (online ? QStringLiteral(" Online") : QStringLiteral(" Offline"));
 }
 
-QString triggerTableLookupSql()
+const QStringList &lockModes()
 {
-    return L("Select o1.name\nfrom   sys.obj$ o1, sys.obj$ o2, sys.trigger$ t, sys.user$ u\n"
-             "where  t.baseobject = o1.obj#\nand    t.obj# = o2.obj#\nand    o2.owner# = u.user#\n"
-             "and    u.name = :t_owner\nand    o2.name = :t_name");
+    static const QStringList modes = {L("ROW SHARE"),
+                                      L("ROW EXCLUSIVE"),
+                                      L("SHARE UPDATE"),
+                                      L("SHARE"),
+                                      L("SHARE ROW EXCLUSIVE"),
+                                      L("EXCLUSIVE")};
+    return modes;
+}
+
+QString lockSql(const QString &owner, const QString &name, const QString &mode, bool wait)
+{
+    return QStringLiteral(
+               "-- Table/View is Unlocked when a COMMIT or ROLLBACK is performed.\nLock Table ") +
+           qualified(owner, name) + QStringLiteral(" in ") + mode + QStringLiteral(" MODE") +
+           (wait ? QString() : QStringLiteral(" NOWAIT"));
+}
+
+QString maxColumnSizesSql(const QString &owner, const QString &name, const QStringList &columns)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << QStringLiteral("       Max(length(%1)) %1").arg(sqlName(c));
+    return QStringLiteral("Select\n") + parts.join(QStringLiteral(",\n")) +
+           QStringLiteral("\nFrom ") + qualified(owner, name);
+}
+
+QString rowStatisticsSql(const QString &owner, const QString &name, const QStringList &columns)
+{
+    QStringList parts;
+    for (const QString &c : columns)
+        parts << QStringLiteral("nvl(vsize(%1), 0)").arg(sqlName(c));
+    return QStringLiteral("Select avg(row_length) \"Average Row Length\",\n"
+                          "       max(row_length) \"Maximum Row Length\",\n"
+                          "       min(row_length) \"Minimum Row Length\",\n"
+                          "       variance(row_length) \"Variance\",\n"
+                          "       stddev(row_length) \"Standard Deviation\",\n"
+                          "       count(*) \"Row Count\"\n"
+                          "From (Select ") +
+           (parts.isEmpty() ? QStringLiteral("0") : parts.join(QStringLiteral(" + "))) +
+           QStringLiteral(" row_length\n      From ") + qualified(owner, name) + QLatin1Char(')');
+}
+
+QString parentChildSql(const QString &P, const QString &owner, const QString &table)
+{
+    return QStringLiteral(
+               "select c.constraint_name, c.owner child_owner, c.table_name child_table,\n"
+               "       p.owner parent_owner, p.table_name parent_table,\n"
+               "       cc.column_name fk_column, c.delete_rule, c.status\n"
+               "from   sys.%1constraints c, sys.%1constraints p, sys.%1cons_columns cc\n"
+               "where  c.constraint_type = 'R'\n"
+               "and    p.owner = c.r_owner\n"
+               "and    p.constraint_name = c.r_constraint_name\n"
+               "and    cc.owner = c.owner\n"
+               "and    cc.constraint_name = c.constraint_name\n"
+               "and    ((c.owner = %2 and c.table_name = %3)\n"
+               "    or (p.owner = %2 and p.table_name = %3))\n"
+               "order by c.constraint_name, cc.position")
+        .arg(P, literal(owner), literal(table));
+}
+
+QString dependenciesSql(const QString &P, const QString &owner, const QString &name,
+                        bool referenced)
+{
+    if (referenced)
+        return QStringLiteral(
+                   "select referenced_owner owner, referenced_name name, referenced_type type\n"
+                   "from   sys.%1dependencies\nwhere  owner = %2\nand    name = %3\n"
+                   "order by 3, 1, 2")
+            .arg(P, literal(owner), literal(name));
+    return QStringLiteral(
+               "select owner, name, type\nfrom   sys.%1dependencies\n"
+               "where  referenced_owner = %2\nand    referenced_name = %3\norder by 3, 1, 2")
+        .arg(P, literal(owner), literal(name));
+}
+
+QString subobjectsSql(const QString &P, const QString &subtype, const QString &owner,
+                      const QString &table)
+{
+    const QString index = QStringLiteral("select index_name name, 'INDEX' kind from sys.%1indexes\n"
+                                         "where  table_owner = %2 and table_name = %3")
+                              .arg(P, literal(owner), literal(table));
+    const QString constraint =
+        QStringLiteral("select constraint_name name, 'CONSTRAINT' kind from sys.%1constraints\n"
+                       "where  owner = %2 and table_name = %3")
+            .arg(P, literal(owner), literal(table));
+    const QString trigger =
+        QStringLiteral("select trigger_name name, 'TRIGGER' kind from sys.%1triggers\n"
+                       "where  table_owner = %2 and table_name = %3")
+            .arg(P, literal(owner), literal(table));
+    if (subtype == QLatin1String("Index"))
+        return index;
+    if (subtype == QLatin1String("Constraint"))
+        return constraint;
+    if (subtype == QLatin1String("Trigger"))
+        return trigger;
+    return index + QStringLiteral("\nunion all\n") + constraint + QStringLiteral("\nunion all\n") +
+           trigger + QStringLiteral("\norder by 2, 1");
 }
 
 // ---------------------------------------------------------------------------
@@ -644,6 +742,178 @@ bool SchemaCommands::ChangePassword(const QString &user)
         return false;
     ShowMessage(QStringLiteral("Password has been changed."));
     return true;
+}
+
+QStringList SchemaCommands::names(const QString &sql, const QList<QPair<QString, QString>> &binds)
+{
+    TOracleQuery q;
+    q.setSession(m_session);
+    q.SQL = sql.split(QLatin1Char('\n'));
+    for (const auto &[name, value] : binds) {
+        q.DeclareVariable(name, otString);
+        q.SetVariable(name, value);
+    }
+    q.Execute();
+    QStringList result;
+    for (; !q.Eof(); q.Next())
+        result << q.FieldAsString(0);
+    return result;
+}
+
+int SchemaCommands::SetOnline(const QString &type, const QStringList &names, bool online,
+                              const QString &mode)
+{
+    if (names.isEmpty() ||
+        !AskYesNo(QStringLiteral("Set Selected ") + type + QStringLiteral("(s) ") +
+                  (online ? QStringLiteral("Online?") : QStringLiteral("Offline?"))))
+        return 0;
+    int done = 0;
+    for (const QString &name : names) {
+        if (!execute(onlineSql(type, name, online, mode)))
+            return done;
+        ++done;
+    }
+    const QString what = type == QLatin1String("Tablespace")
+                             ? QStringLiteral("Tablespace(s)")
+                             : QStringLiteral("Rollback segment(s)");
+    ShowMessage(what + (online ? QStringLiteral(" set online.") : QStringLiteral(" set offline.")));
+    return done;
+}
+
+bool SchemaCommands::SetTransaction(const QString &rollbackSegment)
+{
+    if (!execute(QStringLiteral("Set Transaction use rollback segment ") +
+                 sqlName(rollbackSegment)))
+        return false;
+    ShowMessage(QStringLiteral("Transaction has been set to rollback segment ") + rollbackSegment);
+    return true;
+}
+
+int SchemaCommands::Shrink(const QStringList &rollbackSegments)
+{
+    int done = 0;
+    for (const QString &name : rollbackSegments) {
+        if (!execute(QStringLiteral("Alter Rollback Segment ") + sqlName(name) +
+                     QStringLiteral(" Shrink")))
+            return done;
+        ++done;
+    }
+    ShowMessage(QStringLiteral("Rollback segment(s) shrunk."));
+    return done;
+}
+
+int SchemaCommands::RefreshSnapshots(const QString &owner, const QStringList &names)
+{
+    int done = 0;
+    for (const QString &name : names) {
+        if (!execute(QStringLiteral("Alter snapshot ") + qualified(owner, name) +
+                     QStringLiteral(" Refresh Force")))
+            return done;
+        ++done;
+    }
+    ShowMessage(QStringLiteral("Snapshot(s) refreshed."));
+    return done;
+}
+
+int SchemaCommands::EnableAll(const QString &owner, const QStringList &tables, const QString &kind,
+                              bool enable)
+{
+    const bool triggers = kind == QLatin1String("Triggers");
+    const QString from = enable ? QStringLiteral("DISABLED") : QStringLiteral("ENABLED");
+    int done = 0;
+    for (const QString &table : tables) {
+        const QString sql =
+            triggers
+                ? QStringLiteral("select trigger_name from sys.") + m_prefix +
+                      QStringLiteral(
+                          "triggers\nwhere table_owner = :owner and table_name = :tname\n"
+                          "and status = :status\norder by 1")
+                : QStringLiteral("select constraint_name from sys.") + m_prefix +
+                      QStringLiteral("constraints\nwhere owner = :owner and table_name = :tname\n"
+                                     "and status = :status\n"
+                                     "order by decode(constraint_type, 'R', 2, 1), 1");
+        const QStringList found = names(sql,
+                                        {{QStringLiteral("owner"), owner},
+                                         {QStringLiteral("tname"), table},
+                                         {QStringLiteral("status"), from}});
+        if (found.isEmpty()) {
+            ShowMessage(QStringLiteral("There were no %1 %2 on this table to %3")
+                            .arg(from.toLower(),
+                                 kind.toLower(),
+                                 enable ? QStringLiteral("enable") : QStringLiteral("disable")));
+            continue;
+        }
+        // Foreign keys go off first and come back last.
+        QStringList ordered = found;
+        if (!enable)
+            std::reverse(ordered.begin(), ordered.end());
+        for (const QString &name : ordered) {
+            Status((enable ? QStringLiteral("Enabling ") : QStringLiteral("Disabling ")) + name);
+            const QString stmt =
+                triggers ? enableSql(QStringLiteral("Trigger"), owner, name, {}, enable)
+                         : enableSql(QStringLiteral("Constraint"), owner, name, table, enable);
+            if (!execute(stmt))
+                return done;
+            ++done;
+        }
+    }
+    return done;
+}
+
+bool SchemaCommands::DropColumn(const QString &owner, const QString &table, const QString &column)
+{
+    if (!AskYesNo(QStringLiteral("Drop column ") + column + QStringLiteral("? Are you sure?"))) {
+        ShowMessage(QStringLiteral("Column drop aborted."));
+        return false;
+    }
+    if (!execute(QStringLiteral("Alter Table ") + qualified(owner, table) +
+                 QStringLiteral(" Drop Column ") + sqlName(column)))
+        return false;
+    ShowMessage(QStringLiteral("Column has been dropped."));
+    return true;
+}
+
+int SchemaCommands::CompileSchema(const QString &user, bool invalidOnly, bool stopOnErrors)
+{
+    TOracleQuery q;
+    q.setSession(m_session);
+    q.SQL = QStringList{
+        QStringLiteral("select object_name, object_type from sys.") + m_prefix +
+            QStringLiteral("objects"),
+        QStringLiteral("where owner = :owner"),
+        QStringLiteral("and object_type in ('PROCEDURE', 'VIEW', 'FUNCTION', 'PACKAGE', 'PACKAGE "
+                       "BODY', 'TYPE',"),
+        QStringLiteral("                    'TYPE BODY', 'TRIGGER')"),
+        invalidOnly ? QStringLiteral("and status = 'INVALID'") : QString(),
+        QStringLiteral(
+            "order by decode(object_type, 'TYPE', 1, 'PACKAGE', 2, 'VIEW', 3, 'FUNCTION', 4,"),
+        QStringLiteral(
+            "                 'PROCEDURE', 5, 'TYPE BODY', 6, 'PACKAGE BODY', 7, 8), object_name")};
+    q.DeclareVariable(QStringLiteral("owner"), otString);
+    q.SetVariable(QStringLiteral("owner"), user);
+    q.Execute();
+    QList<QPair<QString, QString>> objects;
+    for (; !q.Eof(); q.Next()) {
+        QStringList words = q.FieldAsString(1).toLower().split(QLatin1Char(' '));
+        for (QString &w : words)
+            if (!w.isEmpty())
+                w[0] = w[0].toUpper();
+        objects.append({words.join(QLatin1Char(' ')), q.FieldAsString(0)});
+    }
+    int done = 0;
+    for (const auto &[type, name] : objects) {
+        Status(QStringLiteral("Compiling ") + name);
+        QString error;
+        if (execute(compileSql(type, user, name), &error)) {
+            ++done;
+        } else {
+            ShowMessage(type + QLatin1Char(' ') + name + QStringLiteral(": ") + error);
+            if (stopOnErrors)
+                return done;
+        }
+    }
+    ShowMessage(QStringLiteral("Objects have been recompiled."));
+    return done;
 }
 
 QStringList SchemaCommands::columnsOf(const QString &owner, const QString &name)

@@ -76,9 +76,24 @@ int userIdByName(const QString &name, const QStringList &names, const QList<int>
 bool checkNewPassword(const QString &first, const QString &second, QString *message);
 QString changePasswordSql(const QString &user, const QString &password);
 
-// The lookups of the open-object routine, by owner and name.
-QString indexTableLookupSql(const QString &viewPrefix);
-QString triggerTableLookupSql();
+// Tablespaces and rollback segments on or off line; mode: NORMAL,
+// TEMPORARY or IMMEDIATE for a tablespace going off line.
+QString onlineSql(const QString &type, const QString &name, bool online, const QString &mode = {});
+// "Lock Table owner.name in <mode> MODE" [NOWAIT] with its note.
+QString lockSql(const QString &owner, const QString &name, const QString &mode, bool wait);
+const QStringList &lockModes();
+// Reports over one table or view, given its columns.
+QString maxColumnSizesSql(const QString &owner, const QString &name, const QStringList &columns);
+QString rowStatisticsSql(const QString &owner, const QString &name, const QStringList &columns);
+QString parentChildSql(const QString &viewPrefix, const QString &owner, const QString &table);
+// The objects that depend on owner.name (referenced: the objects it uses),
+// as OWNER, NAME, TYPE.
+QString dependenciesSql(const QString &viewPrefix, const QString &owner, const QString &name,
+                        bool referenced);
+// The indexes, constraints and triggers of a table (subtype "Index",
+// "Constraint", "Trigger", or empty for all three with their kind).
+QString subobjectsSql(const QString &viewPrefix, const QString &subtype, const QString &owner,
+                      const QString &table);
 
 // Runs the commands on a session, asking and reporting through the functions.
 class SchemaCommands {
@@ -116,6 +131,25 @@ public:
                                   const QStringList &names) const;
     QStringList DependencyCompileStatements(const QString &owner, const QString &name);
     QStringList GrantStatements(const QString &grantee, bool isUser);
+    // Online or offline after asking "Set Selected ... Offline?".
+    int SetOnline(const QString &type, const QStringList &names, bool online,
+                  const QString &mode = {});
+    bool SetTransaction(const QString &rollbackSegment);
+    int Shrink(const QStringList &rollbackSegments);
+    int RefreshSnapshots(const QString &owner, const QStringList &names);
+    // Every enabled (enable false) or disabled trigger or constraint of each
+    // table; kind "Triggers" or "Constraints".
+    int EnableAll(const QString &owner, const QStringList &tables, const QString &kind,
+                  bool enable);
+    bool DropColumn(const QString &owner, const QString &table, const QString &column);
+    // Compiles the user's stored code (only the invalid with invalidOnly).
+    int CompileSchema(const QString &user, bool invalidOnly, bool stopOnErrors);
+    QStringList Columns(const QString &owner, const QString &name)
+    {
+        return columnsOf(owner, name);
+    }
+    // The names of a query's first column, binds as name/value pairs.
+    QStringList names(const QString &sql, const QList<QPair<QString, QString>> &binds = {});
 
     // The constraint's table, or empty.
     QString constraintTable(const QString &owner, const QString &name);

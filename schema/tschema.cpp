@@ -14,6 +14,7 @@
 #include "shell/tprfs.h"
 #include "worksheet/tsql_form.h"
 
+#include <QAbstractListModel>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -21,9 +22,10 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
@@ -84,7 +86,61 @@ bool analyzeDialog(QWidget *parent, const QString &caption, bool forUser, int &o
     return true;
 }
 
+// Commands of the menu this window does not run yet: offered, but disabled.
+bool pendingCommand(const QString &caption)
+{
+    static const QStringList pending = {
+        QStringLiteral("Describe (&Long)"),
+    };
+    return pending.contains(caption);
+}
+
 } // namespace
+
+// The list's rows: the names and statuses the form keeps, drawn in the
+// status colour, without an item object per row.
+class SchemaListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setRows(const QStringList *names, const QStringList *statuses)
+    {
+        beginResetModel();
+        m_names = names;
+        m_statuses = statuses;
+        endResetModel();
+    }
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() || !m_names ? 0 : int(m_names->size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!m_names || !index.isValid() || index.row() >= m_names->size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_names->at(index.row());
+        if (role == Qt::ForegroundRole) {
+            switch (schema::statusColour(m_statuses->value(index.row()))) {
+            case schema::StatusColour::Red:
+                return QBrush(Qt::red);
+            case schema::StatusColour::Green:
+                return QBrush(QColor(0, 128, 0));
+            case schema::StatusColour::Normal:
+                break;
+            }
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return QAbstractListModel::flags(index) | Qt::ItemIsDragEnabled;
+    }
+
+private:
+    const QStringList *m_names = nullptr;
+    const QStringList *m_statuses = nullptr;
+};
 
 TSchemaForm::TSchemaForm(TMF &mf, QWidget *parent)
     : QWidget(parent), m_mf(mf), m_query(new TOracleQuery)
@@ -176,12 +232,12 @@ TSchemaForm::TSchemaForm(TMF &mf, QWidget *parent)
             BuildList();
     });
 
-    UserSchemas = new QListWidget(this);
+    UserSchemas = new QListView(this);
+    m_model = new SchemaListModel(this);
+    UserSchemas->setModel(m_model);
     UserSchemas->setObjectName(QStringLiteral("UserSchemas"));
     UserSchemas->setSelectionMode(QAbstractItemView::ExtendedSelection);
     UserSchemas->setUniformItemSizes(true);
-    UserSchemas->setLayoutMode(QListView::Batched);
-    UserSchemas->setBatchSize(500);
     UserSchemas->setDragEnabled(true);
     UserSchemas->setContextMenuPolicy(Qt::CustomContextMenu);
     UserSchemas->installEventFilter(this);
@@ -228,6 +284,9 @@ TSchemaForm::TSchemaForm(TMF &mf, QWidget *parent)
             return -1;
         }
     };
+    ListObjects = [this](const QString &sql, const QString &heading) {
+        m_mf.ListObjects(sql, heading);
+    };
     AskAnalyze = [this](const QString &caption, bool forUser, int &option, int &percent) {
         return analyzeDialog(this, caption, forUser, option, percent);
     };
@@ -250,9 +309,9 @@ TSchemaForm::TSchemaForm(TMF &mf, QWidget *parent)
                 "open it.\n"
                 "Red: invalid, offline or unusable.  Green: disabled.\n"));
     });
-    connect(UserSchemas, &QListWidget::itemDoubleClicked, this, &TSchemaForm::UserSchemasDblClick);
+    connect(UserSchemas, &QListView::doubleClicked, this, &TSchemaForm::UserSchemasDblClick);
     connect(UserSchemas, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) {
-        if (UserSchemas->selectedItems().isEmpty())
+        if (!UserSchemas->selectionModel()->hasSelection())
             return;
         Popup1->popup(UserSchemas->viewport()->mapToGlobal(p));
     });
@@ -285,8 +344,14 @@ void TSchemaForm::buildMenu()
                 const QString t = QString::fromLatin1(type);
                 connect(s, &QAction::triggered, this, [this, t] {
                     const QString table = FocusedName();
+                    const QString owner = Owner();
                     SchemaBox->setCurrentText(t);
-                    Q_UNUSED(table);
+                    try {
+                        SelectRows(commands().names(
+                            schema::subobjectsSql(m_mf.Prfs()->ViewPrefix(), t, owner, table)));
+                    } catch (const std::exception &e) {
+                        ShowMessage(errorOf(e));
+                    }
                 });
                 m_actions.insert(QString::fromLatin1(sub), s);
             }
@@ -445,7 +510,9 @@ void TSchemaForm::BuildList()
         }
     } catch (const std::exception &e) {
         QApplication::restoreOverrideCursor();
-        UserSchemas->clear();
+        ListTS.clear();
+        Cols.clear();
+        m_model->setRows(&ListTS, &Cols);
         ShowMessage(errorOf(e));
         m_listedType = type;
         m_listedOwner = owner;
@@ -454,17 +521,7 @@ void TSchemaForm::BuildList()
     }
     m_query->Close();
 
-    UserSchemas->setUpdatesEnabled(false);
-    UserSchemas->clear();
-    UserSchemas->addItems(ListTS);
-    for (int i = 0; i < Cols.size(); ++i) {
-        const schema::StatusColour colour = schema::statusColour(Cols[i]);
-        if (colour == schema::StatusColour::Red)
-            UserSchemas->item(i)->setForeground(Qt::red);
-        else if (colour == schema::StatusColour::Green)
-            UserSchemas->item(i)->setForeground(QColor(0, 128, 0));
-    }
-    UserSchemas->setUpdatesEnabled(true);
+    m_model->setRows(&ListTS, &Cols);
     QApplication::restoreOverrideCursor();
     m_listedType = type;
     m_listedOwner = owner;
@@ -513,39 +570,64 @@ void TSchemaForm::searchKey(QChar c)
     StatusBar1->showMessage(QStringLiteral("Searching for ") + text);
     const int at = m_search.find(ListTS);
     if (at >= 0) {
-        UserSchemas->setCurrentRow(at, QItemSelectionModel::ClearAndSelect);
-        UserSchemas->scrollToItem(UserSchemas->item(at));
+        const QModelIndex index = m_model->index(at);
+        UserSchemas->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        UserSchemas->scrollTo(index);
     }
     Timer1->start();
+}
+
+QList<int> TSchemaForm::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : UserSchemas->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 QStringList TSchemaForm::SelectedNames() const
 {
     QStringList names;
-    for (int i = 0; i < UserSchemas->count(); ++i)
-        if (UserSchemas->item(i)->isSelected())
-            names << ListTS.value(i);
+    for (int row : selectedRows())
+        names << ListTS.value(row);
     return names;
+}
+
+// The entry that has the focus, or else the first selected one.
+int TSchemaForm::focusedRow() const
+{
+    const QModelIndex current = UserSchemas->currentIndex();
+    if (current.isValid() && UserSchemas->selectionModel()->isSelected(current))
+        return current.row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.front();
 }
 
 QString TSchemaForm::FocusedName() const
 {
-    const int row = UserSchemas->currentRow();
-    if (row >= 0 && UserSchemas->item(row)->isSelected())
-        return ListTS.value(row);
-    const QStringList names = SelectedNames();
-    return names.value(0);
+    return ListTS.value(focusedRow());
 }
 
 QString TSchemaForm::FocusedStatus() const
 {
-    const int row = UserSchemas->currentRow();
-    if (row >= 0 && UserSchemas->item(row)->isSelected())
-        return Cols.value(row);
-    for (int i = 0; i < UserSchemas->count(); ++i)
-        if (UserSchemas->item(i)->isSelected())
-            return Cols.value(i);
-    return {};
+    return Cols.value(focusedRow());
+}
+
+void TSchemaForm::SelectRows(const QStringList &names)
+{
+    QItemSelection selection;
+    int first = -1;
+    for (int i = 0; i < ListTS.size(); ++i)
+        if (names.contains(ListTS[i])) {
+            selection.select(m_model->index(i), m_model->index(i));
+            if (first < 0)
+                first = i;
+        }
+    UserSchemas->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (first >= 0)
+        UserSchemas->selectionModel()->setCurrentIndex(m_model->index(first),
+                                                       QItemSelectionModel::NoUpdate);
 }
 
 void TSchemaForm::Popup1Popup()
@@ -563,7 +645,7 @@ void TSchemaForm::Popup1Popup()
         if (!a)
             continue;
         a->setVisible(true);
-        bool available = schema::commandAvailable(caption);
+        bool available = schema::commandAvailable(caption) && !pendingCommand(caption);
         if (caption == QLatin1String("&Extract DDL"))
             available = schema::canExtract(type);
         a->setEnabled(available);
@@ -735,6 +817,82 @@ void TSchemaForm::RunCommand(const QString &caption)
                              .GrantStatements(name, type == QLatin1String("User"))
                              .join(QLatin1Char('\n')),
                          false);
+        } else if (is("Set O&ffline") || is("Set O&nline")) {
+            const bool online = is("Set O&nline");
+            QString mode;
+            if (!online && type == QLatin1String("Tablespace")) {
+                static const QStringList modes = {
+                    QStringLiteral(
+                        "NORMAL - checkpoints all datafiles of the tablespace (cleanest)"),
+                    QStringLiteral(
+                        "TEMPORARY - checkpoints the datafiles that are online; offline files may "
+                        "need media recovery"),
+                    QStringLiteral("IMMEDIATE - no checkpoint; media recovery is needed before it "
+                                   "goes online"),
+                };
+                const int m =
+                    PickRow(QStringLiteral("Select the Offline Mode and Click OK"), modes);
+                if (m < 0)
+                    return;
+                mode = modes[m].section(QLatin1Char(' '), 0, 0);
+            }
+            commands().SetOnline(type, names, online, mode);
+            afterCommand(true);
+        } else if (is("Set Transaction")) {
+            commands().SetTransaction(name);
+        } else if (is("S&hrink")) {
+            commands().Shrink(names);
+        } else if (is("&Refresh")) {
+            commands().RefreshSnapshots(owner, names);
+        } else if (is("Lock...")) {
+            const int m =
+                PickRow(QStringLiteral("Select the Lock Mode and Click OK"), schema::lockModes());
+            if (m < 0)
+                return;
+            const bool wait =
+                AskYesNo(QStringLiteral("Wait until the lock is granted?  (\"No\" adds NOWAIT)"));
+            newWorksheet(schema::lockSql(owner, name, schema::lockModes()[m], wait), true);
+        } else if (is("Max Column Si&zes")) {
+            newWorksheet(schema::maxColumnSizesSql(owner, name, commands().Columns(owner, name)),
+                         true);
+        } else if (is("&Row Statistics")) {
+            newWorksheet(schema::rowStatisticsSql(owner, name, commands().Columns(owner, name)),
+                         true);
+        } else if (is("&List Parent/Child Tables...")) {
+            newWorksheet(schema::parentChildSql(m_mf.Prfs()->ViewPrefix(), owner, name), true);
+        } else if (is("List All...")) {
+            newWorksheet(schema::subobjectsSql(m_mf.Prfs()->ViewPrefix(), QString(), owner, name),
+                         true);
+        } else if (is("View De&pendencies") || is("&View References")) {
+            const bool referenced = is("&View References");
+            ListObjects(schema::dependenciesSql(m_mf.Prfs()->ViewPrefix(), owner, name, referenced),
+                        (referenced ? QStringLiteral("Objects Referenced By ")
+                                    : QStringLiteral("Objects Dependent on ")) +
+                            owner + QLatin1Char('.') + name);
+        } else if (is("E&nable All") || is("&Disable All")) {
+            const bool enable = is("E&nable All");
+            const QStringList kinds = {QStringLiteral("Triggers"), QStringLiteral("Constraints")};
+            const int k = PickRow(enable ? QStringLiteral("Enable All ... and Click OK")
+                                         : QStringLiteral("Disable All ... and Click OK"),
+                                  kinds);
+            if (k >= 0)
+                commands().EnableAll(owner, names, kinds[k], enable);
+            afterCommand(false);
+        } else if (is("Drop Column")) {
+            const QStringList columns = commands().Columns(owner, name);
+            const int c =
+                PickRow(QStringLiteral("Select the Column to Drop and Click OK"), columns);
+            if (c >= 0)
+                commands().DropColumn(owner, name, columns[c]);
+        } else if (is("&Compile Objects in Schema (has options)")) {
+            const int o = PickRow(QStringLiteral("Select Compile Option and Click OK"),
+                                  {QStringLiteral("All Objects - Stop on Errors"),
+                                   QStringLiteral("All Objects - Continue on Errors"),
+                                   QStringLiteral("Invalid Only - Stop on Errors"),
+                                   QStringLiteral("Invalid Only - Continue on Errors")});
+            if (o >= 0)
+                commands().CompileSchema(name, o >= 2, o % 2 == 0);
+            afterCommand(false);
         } else {
             StatusBar1->showMessage(TMF::NotAvailableHint);
         }

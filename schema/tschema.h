@@ -14,7 +14,7 @@
 
 class QAction;
 class QComboBox;
-class QListWidget;
+class QListView;
 class QMenu;
 class QStatusBar;
 class QTabWidget;
@@ -32,6 +32,7 @@ class TSQL_Form;
 namespace schema {
 class SchemaCommands;
 }
+class SchemaListModel;
 
 class TSchemaForm : public QWidget {
     Q_OBJECT
@@ -49,7 +50,7 @@ public:
     TRadioGroup *RadioGroup3; // order: "Name" / "Edit date"
     TRadioGroup *RadioGroup1; // "Ascending" / "Descending"
     QTabWidget *PageControl1;
-    QListWidget *UserSchemas;
+    QListView *UserSchemas;
     QStatusBar *StatusBar1;
     QToolButton *NotesButton, *ReportButton, *SelectAllButton, *RefreshButton, *TreeButton;
     QMenu *Popup1;
@@ -69,6 +70,8 @@ public:
     QStringList SelectedNames() const;
     QString FocusedName() const;
     QString FocusedStatus() const;
+    // Selects the entries of these names (the first gets the focus).
+    void SelectRows(const QStringList &names);
 
     // Replaceable questions and dialogs (tests script them).
     std::function<bool(const QString &question)> AskYesNo;
@@ -80,6 +83,8 @@ public:
     std::function<int(const QString &heading, const QStringList &rows)> PickRow;
     // The analyze options: false cancels; option of schema::AnalyzeOption, percent 1..100.
     std::function<bool(const QString &caption, bool forUser, int &option, int &percent)> AskAnalyze;
+    // Shows objects (OWNER, NAME, TYPE) of a query in the row-picking dialog.
+    std::function<void(const QString &sql, const QString &heading)> ListObjects;
     // Prepares an extract run (tests answer its options dialog).
     std::function<void(TDdlExtractRun &run)> PrepareExtract;
     // Opens an object in its editor; not set while no editor window exists.
@@ -107,6 +112,8 @@ protected:
 
 private:
     void buildMenu();
+    QList<int> selectedRows() const;
+    int focusedRow() const;
     void setTypes(const QStringList &types);
     void showStatusLine();
     void searchKey(QChar c);
@@ -119,6 +126,7 @@ private:
 
     TMF &m_mf;
     std::unique_ptr<TOracleQuery> m_query;
+    SchemaListModel *m_model;
     std::unique_ptr<schema::SchemaCommands> m_commands;
     schema::IncrementalSearch m_search;
     QHash<QString, QAction *> m_actions;

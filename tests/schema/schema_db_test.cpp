@@ -359,4 +359,71 @@ TEST_F(SchemaDb, GrantAndDependencyScripts)
               (QStringList{QStringLiteral("Alter View BROWSE.V_OK Compile"), QStringLiteral("/")}));
 }
 
+TEST_F(SchemaDb, DisableAllAndEnableAllConstraintsKeepForeignKeysInOrder)
+{
+    TestInstance::asSystem(
+        {QStringLiteral("create table browse.ea_p (id number constraint ea_pk primary key)"),
+         QStringLiteral("create table browse.ea_c (id number constraint ea_c_pk primary key, "
+                        "p number constraint ea_fk references browse.ea_p)")});
+    EXPECT_EQ(commands->EnableAll(QStringLiteral("BROWSE"),
+                                  {QStringLiteral("EA_C")},
+                                  QStringLiteral("Constraints"),
+                                  false),
+              2);
+    EXPECT_EQ(commands->executed.first(),
+              QStringLiteral("Alter Table BROWSE.EA_C Disable Constraint EA_FK"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(commands->EnableAll(QStringLiteral("BROWSE"),
+                                  {QStringLiteral("EA_C")},
+                                  QStringLiteral("Constraints"),
+                                  false),
+              0);
+    EXPECT_EQ(
+        messages,
+        QStringList{QStringLiteral("There were no enabled constraints on this table to disable")});
+    messages.clear();
+    EXPECT_EQ(commands->EnableAll(QStringLiteral("BROWSE"),
+                                  {QStringLiteral("EA_C")},
+                                  QStringLiteral("Constraints"),
+                                  true),
+              2);
+    EXPECT_EQ(commands->executed.last(),
+              QStringLiteral("Alter Table BROWSE.EA_C Enable Constraint EA_FK"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(SchemaDb, DropColumnAsksFirst)
+{
+    TestInstance::asSystem({QStringLiteral("create table browse.dc_t (a number, \"b c\" number)")});
+    answers = {false};
+    EXPECT_FALSE(commands->DropColumn(
+        QStringLiteral("BROWSE"), QStringLiteral("DC_T"), QStringLiteral("b c")));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Column drop aborted.")});
+    EXPECT_TRUE(commands->executed.isEmpty());
+    EXPECT_EQ(commands->Columns(QStringLiteral("BROWSE"), QStringLiteral("DC_T")).size(), 2);
+    answers = {true};
+    messages.clear();
+    commands->DropColumn(QStringLiteral("BROWSE"), QStringLiteral("DC_T"), QStringLiteral("b c"));
+    EXPECT_EQ(commands->executed.last(),
+              QStringLiteral("Alter Table BROWSE.DC_T Drop Column \"b c\""));
+    if (messages.value(0).startsWith(QLatin1String("ORA-")))
+        GTEST_SKIP() << "the embedded instance: " << messages.value(0).toStdString();
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Column has been dropped.")});
+    EXPECT_EQ(commands->Columns(QStringLiteral("BROWSE"), QStringLiteral("DC_T")),
+              QStringList{QStringLiteral("A")});
+}
+
+TEST_F(SchemaDb, CompileSchemaCompilesTheUsersCode)
+{
+    const int all = commands->CompileSchema(QStringLiteral("BROWSE"), false, true);
+    EXPECT_GE(all, 2); // V_OK and TRG_OFF at least
+    EXPECT_TRUE(commands->executed.contains(QStringLiteral("Alter View BROWSE.V_OK Compile")));
+    EXPECT_TRUE(
+        commands->executed.contains(QStringLiteral("Alter Trigger BROWSE.TRG_OFF Compile")));
+    EXPECT_EQ(messages.last(), QStringLiteral("Objects have been recompiled."));
+    commands->executed.clear();
+    EXPECT_EQ(commands->CompileSchema(QStringLiteral("BROWSE"), true, true), 0);
+    EXPECT_TRUE(commands->executed.isEmpty());
+}
+
 } // namespace

@@ -14,8 +14,9 @@
 #include "worksheet/tsql_form.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,8 +33,9 @@ namespace {
 QStringList listed(const TSchemaForm &f)
 {
     QStringList names;
-    for (int i = 0; i < f.UserSchemas->count(); ++i)
-        names << f.UserSchemas->item(i)->text();
+    const QAbstractItemModel *m = f.UserSchemas->model();
+    for (int i = 0; i < m->rowCount(); ++i)
+        names << m->index(i, 0).data().toString();
     return names;
 }
 
@@ -79,14 +81,7 @@ protected:
         return f;
     }
 
-    void select(TSchemaForm &f, const QStringList &names)
-    {
-        f.UserSchemas->clearSelection();
-        for (int i = 0; i < f.UserSchemas->count(); ++i)
-            if (names.contains(f.UserSchemas->item(i)->text())) {
-                f.UserSchemas->setCurrentRow(i, QItemSelectionModel::Select);
-            }
-    }
+    void select(TSchemaForm &f, const QStringList &names) { f.SelectRows(names); }
 
     shelltest::Shell shell;
     QList<bool> answers;
@@ -180,13 +175,13 @@ TEST_F(SchemaBrowser, TypingSearchesTheListAndTheStatusLineComesBack)
     f->show();
     QTest::keyClick(f->UserSchemas, Qt::Key_D);
     EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("Searching for D"));
-    EXPECT_EQ(f->UserSchemas->currentItem()->text(), QStringLiteral("DEPT"));
+    EXPECT_EQ(f->UserSchemas->currentIndex().data().toString(), QStringLiteral("DEPT"));
     QTest::keyClick(f->UserSchemas, Qt::Key_S);
     QTest::keyClick(f->UserSchemas, Qt::Key_A); // a new search after no pause: "DSA" finds nothing
     EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("Searching for DSA"));
     QTest::qWait(1400);
     QTest::keyClick(f->UserSchemas, Qt::Key_S);
-    EXPECT_EQ(f->UserSchemas->currentItem()->text(), QStringLiteral("SALGRADE"));
+    EXPECT_EQ(f->UserSchemas->currentIndex().data().toString(), QStringLiteral("SALGRADE"));
     EXPECT_EQ(f->SelectedNames(), QStringList{QStringLiteral("SALGRADE")});
     QTRY_COMPARE_WITH_TIMEOUT(
         f->StatusBar1->currentMessage(), QStringLiteral("SCOTT : 4 Table(s)"), 3000);
@@ -205,7 +200,8 @@ TEST_F(SchemaBrowser, DropAsksAndTheListFollowsAndDisabledTriggersAreGreen)
 
     f->SchemaBox->setCurrentText(QStringLiteral("Trigger"));
     ASSERT_EQ(listed(*f), QStringList{QStringLiteral("BR_TRG")});
-    EXPECT_EQ(f->UserSchemas->item(0)->foreground().color(), QColor(0, 128, 0));
+    EXPECT_EQ(f->UserSchemas->model()->index(0, 0).data(Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 128, 0));
 
     f->SchemaBox->setCurrentText(QStringLiteral("Table"));
     select(*f, {QStringLiteral("BR_DROP")});
@@ -218,6 +214,33 @@ TEST_F(SchemaBrowser, DropAsksAndTheListFollowsAndDisabledTriggersAreGreen)
     f->RunCommand(QStringLiteral("&Drop"));
     EXPECT_FALSE(listed(*f).contains(QStringLiteral("BR_DROP")));
     EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("SCOTT : 4 Table(s)"));
+}
+
+TEST_F(SchemaBrowser, TableReportsRunInANewWorksheetAndSubobjectsAreSelected)
+{
+    TSchemaForm *f = open();
+    ASSERT_NE(f, nullptr);
+    const std::pair<const char *, int> reports[] = {{"Max Column Si&zes", 1},
+                                                    {"&Row Statistics", 1},
+                                                    {"&List Parent/Child Tables...", 1},
+                                                    {"List All...", 2},
+                                                    {"&Select * From", 14},
+                                                    {"Ed&it Data", 14}};
+    for (const auto &[caption, minimum] : reports) {
+        select(*f, {QStringLiteral("EMP")});
+        f->LastWorksheet = nullptr;
+        f->RunCommand(QString::fromLatin1(caption));
+        ASSERT_NE(f->LastWorksheet, nullptr) << caption;
+        EXPECT_GE(f->LastWorksheet->DataSource1->rowCount(), minimum)
+            << caption << "\n"
+            << f->LastWorksheet->ColorMemo1->toPlainText().toStdString();
+    }
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+
+    select(*f, {QStringLiteral("EMP")});
+    f->command(QStringLiteral("&Indexes..."))->trigger();
+    EXPECT_EQ(f->ObjectType(), QStringLiteral("Index"));
+    EXPECT_EQ(f->SelectedNames(), QStringList{QStringLiteral("PK_EMP")});
 }
 
 } // namespace
