@@ -513,6 +513,25 @@ bool SchemaCommands::execute(const QString &sql, QString *error)
     }
 }
 
+QString SchemaCommands::ObjectTable(const QString &type, const QString &owner, const QString &name)
+{
+    const QString t = type.toUpper();
+    if (t == QLatin1String("CONSTRAINT"))
+        return constraintTable(owner, name);
+    QString sql;
+    if (t == QLatin1String("INDEX"))
+        sql = QStringLiteral("select distinct table_name\nfrom   sys.") + m_prefix +
+              QStringLiteral("ind_columns\nwhere  index_owner = :owner\nand    index_name = :name");
+    else if (t == QLatin1String("TRIGGER"))
+        sql = QStringLiteral(
+            "Select o1.name\nfrom   sys.obj$ o1, sys.obj$ o2, sys.trigger$ t, sys.user$ u\n"
+            "where  t.baseobject = o1.obj#\nand    t.obj# = o2.obj#\nand    o2.owner# = u.user#\n"
+            "and    u.name = :owner\nand    o2.name = :name");
+    else
+        return {};
+    return names(sql, {{QStringLiteral("owner"), owner}, {QStringLiteral("name"), name}}).value(0);
+}
+
 QString SchemaCommands::constraintTable(const QString &owner, const QString &name)
 {
     TOracleQuery q;

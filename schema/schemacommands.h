@@ -151,6 +151,9 @@ public:
     // The names of a query's first column, binds as name/value pairs.
     QStringList names(const QString &sql, const QList<QPair<QString, QString>> &binds = {});
 
+    // The table an index, constraint or trigger belongs to, found by owner
+    // and name (empty for other types or when there is none).
+    QString ObjectTable(const QString &type, const QString &owner, const QString &name);
     // The constraint's table, or empty.
     QString constraintTable(const QString &owner, const QString &name);
     // The lines of a select-all statement over the table's columns for editing.

@@ -906,10 +906,16 @@ void TSchemaForm::UserSchemasDblClick()
     const QString name = FocusedName();
     if (name.isEmpty())
         return;
-    if (OpenObject)
-        OpenObject(Owner(), name, ObjectType().toUpper());
-    else
+    if (!OpenObject) {
         StatusBar1->showMessage(QStringLiteral("Object editor: ") + TMF::NotAvailableHint);
+        return;
+    }
+    const QString type = ObjectType().toUpper();
+    try {
+        OpenObject(Owner(), name, type, commands().ObjectTable(type, Owner(), name));
+    } catch (const std::exception &e) {
+        ShowMessage(errorOf(e));
+    }
 }
 
 TSchemaForm *openSchemaBrowser(TMF &mf)

@@ -87,8 +87,11 @@ public:
     std::function<void(const QString &sql, const QString &heading)> ListObjects;
     // Prepares an extract run (tests answer its options dialog).
     std::function<void(TDdlExtractRun &run)> PrepareExtract;
-    // Opens an object in its editor; not set while no editor window exists.
-    std::function<void(const QString &owner, const QString &name, const QString &type)> OpenObject;
+    // Opens an object in its editor (type in upper case; table: the table of
+    // an index, constraint or trigger); not set while no editor window exists.
+    std::function<void(const QString &owner, const QString &name, const QString &type,
+                       const QString &table)>
+        OpenObject;
 
     // The worksheet that received the last report, compile script or DDL.
     TSQL_Form *LastWorksheet = nullptr;

@@ -426,4 +426,39 @@ TEST_F(SchemaDb, CompileSchemaCompilesTheUsersCode)
     EXPECT_TRUE(commands->executed.isEmpty());
 }
 
+TEST_F(SchemaDb, AnIndexOrTriggerIsFoundByOwnerAndName)
+{
+    TestInstance::asSystem(
+        {QStringLiteral("create user other_o identified by pw default tablespace users"),
+         QStringLiteral("grant connect, resource to other_o"),
+         QStringLiteral("create table other_o.o_tab (x number)"),
+         QStringLiteral("create index other_o.same_ix on other_o.o_tab (x)"),
+         QStringLiteral("create table browse.b_tab (x number)"),
+         QStringLiteral("create index browse.same_ix on browse.b_tab (x)"),
+         QStringLiteral("create or replace trigger other_o.same_trg before insert on other_o.o_tab "
+                        "for each row begin null; end;"),
+         QStringLiteral("create or replace trigger browse.same_trg before insert on browse.b_tab "
+                        "for each row begin null; end;")});
+    for (const char *owner : {"BROWSE", "OTHER_O"}) {
+        const QString expected = QLatin1String(owner) == QLatin1String("BROWSE")
+                                     ? QStringLiteral("B_TAB")
+                                     : QStringLiteral("O_TAB");
+        EXPECT_EQ(commands->ObjectTable(QStringLiteral("INDEX"),
+                                        QString::fromLatin1(owner),
+                                        QStringLiteral("SAME_IX")),
+                  expected);
+        EXPECT_EQ(commands->ObjectTable(QStringLiteral("TRIGGER"),
+                                        QString::fromLatin1(owner),
+                                        QStringLiteral("SAME_TRG")),
+                  expected);
+    }
+    EXPECT_EQ(commands->ObjectTable(
+                  QStringLiteral("CONSTRAINT"), QStringLiteral("SCOTT"), QStringLiteral("PK_EMP")),
+              QStringLiteral("EMP"));
+    EXPECT_TRUE(
+        commands
+            ->ObjectTable(QStringLiteral("VIEW"), QStringLiteral("BROWSE"), QStringLiteral("V_OK"))
+            .isEmpty());
+}
+
 } // namespace

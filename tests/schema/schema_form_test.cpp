@@ -243,4 +243,47 @@ TEST_F(SchemaBrowser, TableReportsRunInANewWorksheetAndSubobjectsAreSelected)
     EXPECT_EQ(f->SelectedNames(), QStringList{QStringLiteral("PK_EMP")});
 }
 
+TEST_F(SchemaBrowser, DoubleClickOpensTheObjectWithItsTable)
+{
+    TSchemaForm *f = open();
+    ASSERT_NE(f, nullptr);
+    QStringList opened;
+    f->OpenObject = [&opened](const QString &owner,
+                              const QString &name,
+                              const QString &type,
+                              const QString &table) { opened << owner << name << type << table; };
+    f->SchemaBox->setCurrentText(QStringLiteral("Index"));
+    select(*f, {QStringLiteral("PK_EMP")});
+    f->UserSchemasDblClick();
+    EXPECT_EQ(opened,
+              (QStringList{QStringLiteral("SCOTT"),
+                           QStringLiteral("PK_EMP"),
+                           QStringLiteral("INDEX"),
+                           QStringLiteral("EMP")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(SchemaBrowserStart, OpensOnTheTypeChosenForStartUpAndWithoutAListForAnUnknownUser)
+{
+    TestInstance::ensure();
+    shelltest::Shell shell([](orvix::SettingsStore &store) {
+        store.writeInteger(QStringLiteral("Startup Schema"), 4); // "View"
+    });
+    orvix::TOracleSession *main = shell.prfs->OracleSession1;
+    main->LogonUsername = QStringLiteral("scott");
+    main->LogonPassword = QStringLiteral("TIGER");
+    main->LogonDatabase = TestInstance::alias();
+    main->LogOn();
+    shell.prfs->setDataSource(1);
+    shell.mf->UserNames = QStringList{QStringLiteral("SCOTT")};
+    TSchemaForm *f = orvix::openSchemaBrowser(*shell.mf);
+    EXPECT_EQ(f->ObjectType(), QStringLiteral("View"));
+    EXPECT_EQ(f->StatusBar1->currentMessage(), QStringLiteral("SCOTT : 0 View(s)"));
+
+    shell.mf->UserNames = QStringList{QStringLiteral("SYSTEM")};
+    TSchemaForm *g = orvix::openSchemaBrowser(*shell.mf);
+    EXPECT_EQ(g->UserBox->currentText(), QStringLiteral("Users"));
+    EXPECT_EQ(g->UserSchemas->model()->rowCount(), 0);
+}
+
 } // namespace
