@@ -349,8 +349,8 @@ QString headerCaption(const QString &name, int count)
 bool commandAvailable(const QString &caption)
 {
     // Their windows (object privileges, remote copy, the data and space
-    // tools, describe, storage statistics, the rebuild and deallocate
-    // dialogs, the call template) are built elsewhere.
+    // tools, describe, storage statistics, the call template) are built
+    // elsewhere.
     static const QSet<QString> missing = {
         QStringLiteral("&Privileges..."),
         QStringLiteral("&Object Privileges"),
@@ -363,8 +363,6 @@ bool commandAvailable(const QString &caption)
         QStringLiteral("DBMS_Space.Unused_Space Info..."),
         QStringLiteral("Des&cribe"),
         QStringLiteral("Storage Statistics..."),
-        QStringLiteral("&Build SQL to Rebuild Storage or Move..."),
-        QStringLiteral("Deallocate Unused Space"),
         QStringLiteral("&Build SQL to Run..."),
     };
     return !missing.contains(caption);
@@ -387,6 +385,9 @@ bool canExtract(const QString &type)
         QStringLiteral("Library"),
         QStringLiteral("Sequence"),
         QStringLiteral("Synonym"),
+        QStringLiteral("User"),
+        QStringLiteral("Tablespace"),
+        QStringLiteral("Database Link"),
     };
     return types.contains(type);
 }

@@ -1,6 +1,7 @@
 #include "schema/tschema.h"
 
 #include "ddl/tddlextract.h"
+#include "ddl/tstoragedialogs.h"
 #include "editor/colormemo.h"
 #include "orvix/access/oracleerror.h"
 #include "orvix/access/oraclequery.h"
@@ -817,6 +818,15 @@ void TSchemaForm::RunCommand(const QString &caption)
                              .GrantStatements(name, type == QLatin1String("User"))
                              .join(QLatin1Char('\n')),
                          false);
+        } else if (is("&Build SQL to Rebuild Storage or Move...")) {
+            if (TSQL_Form *w = BuildStorageScript(m_mf, type, owner, names))
+                LastWorksheet = w;
+        } else if (is("Deallocate Unused Space")) {
+            DeallocateUnusedSpace(m_mf, type, owner, names, [this](const QString &s) {
+                StatusBar1->showMessage(s);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+            showStatusLine();
         } else if (is("Set O&ffline") || is("Set O&nline")) {
             const bool online = is("Set O&nline");
             QString mode;
