@@ -65,6 +65,16 @@ std::optional<ObjectMeta> findObject(sqlite3* db, int64_t ownerId, const std::st
     return std::nullopt;
 }
 
+std::optional<ObjectMeta> findTrigger(sqlite3* db, int64_t ownerId, const std::string& name) {
+    DictionaryRead counted(db, kDcObjects);
+    // Files made before triggers had a namespace of their own keep them in 1.
+    SqlStmt s(db, std::string(kObjSelect) + "WHERE o.\"OWNER#\" = ? AND o.\"NAME\" = ? AND o.\"TYPE#\" = " +
+                      std::to_string(kObjTrigger) + " AND o.\"NAMESPACE\" IN (1, 3)");
+    s.bind(1, ownerId).bind(2, name);
+    if (s.step()) return readObject(s);
+    return std::nullopt;
+}
+
 std::optional<ObjectMeta> findIndex(sqlite3* db, int64_t ownerId, const std::string& name) {
     DictionaryRead counted(db, kDcObjects);
     SqlStmt s(db, std::string(kObjSelect) + "WHERE o.\"OWNER#\" = ? AND o.\"NAME\" = ? AND o.\"NAMESPACE\" = 4");
@@ -220,7 +230,7 @@ int64_t nextConstraintNumber(sqlite3* db) { return nextCounter(db, "NEXT_CON#", 
 int64_t createObject(sqlite3* db, int64_t ownerId, const std::string& name, int type, int64_t flags) {
     int64_t objn = nextObjectNumber(db);
     int64_t now = nowSeconds();
-    int ns = type == kObjIndex ? 4 : 1;
+    int ns = type == kObjIndex ? 4 : type == kObjTrigger ? 3 : 1;
     bool hasSegment = type == kObjTable || type == kObjIndex || type == 19;  // 19: table partition
     SqlStmt s(db,
               "INSERT INTO \"OBJ$\"(\"OBJ#\", \"DATAOBJ#\", \"OWNER#\", \"NAME\", \"NAMESPACE\", \"TYPE#\", \"CTIME\", "

@@ -104,6 +104,8 @@ bool isDba(sqlite3* db, int64_t userId);
 // Objects in the main namespace (tables, views, synonyms, sequences ...).
 std::optional<ObjectMeta> findObject(sqlite3* db, int64_t ownerId, const std::string& name);
 std::optional<ObjectMeta> findIndex(sqlite3* db, int64_t ownerId, const std::string& name);
+// Triggers have a namespace of their own: one may share a table's name.
+std::optional<ObjectMeta> findTrigger(sqlite3* db, int64_t ownerId, const std::string& name);
 std::optional<ObjectMeta> objectById(sqlite3* db, int64_t objn);
 TableMeta loadTable(sqlite3* db, const ObjectMeta& obj);
 // SYN$ target of a synonym: owner and name.

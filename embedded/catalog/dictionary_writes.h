@@ -90,6 +90,16 @@ void setTableTriggersEnabled(sqlite3* db, int64_t tableObjn, bool enabled);
 bool hasEnabledTriggers(sqlite3* db, int64_t tableObjn);
 // The object numbers of the triggers on a table.
 std::vector<int64_t> tableTriggers(sqlite3* db, int64_t tableObjn);
+// A table's triggers as DML fires them, in the order they were created.
+struct TriggerDef {
+    int64_t objn = 0;
+    std::string owner, name;
+    int status = 1;  // OBJ$.STATUS: 1 valid
+    bool enabled = true;
+    TriggerMeta meta;
+};
+std::vector<TriggerDef> loadTableTriggers(sqlite3* db, int64_t tableObjn);
+std::optional<TriggerDef> loadTrigger(sqlite3* db, int64_t objn);
 // DROP TRIGGER, and a dropped table's triggers: every row of the trigger.
 void deleteTrigger(sqlite3* db, int64_t objn);
 

@@ -67,6 +67,57 @@ std::vector<int64_t> tableTriggers(sqlite3* db, int64_t tableObjn) {
     return out;
 }
 
+namespace {
+
+std::vector<TriggerDef> loadTriggers(sqlite3* db, const char* column, int64_t value) {
+    std::vector<TriggerDef> out;
+    SqlStmt s(
+        db,
+        "SELECT t.\"OBJ#\", u.\"NAME\", o.\"NAME\", o.\"STATUS\", t.\"ENABLED\", t.\"TYPE#\", t.\"INSERT$\", "
+        "t.\"UPDATE$\", t.\"DELETE$\", t.\"REFOLDNAME\", t.\"REFNEWNAME\", t.\"WHENCLAUSE\", t.\"ACTION#\", "
+        "t.\"BASEOBJECT\" "
+        "FROM \"TRIGGER$\" t JOIN \"OBJ$\" o ON o.\"OBJ#\" = t.\"OBJ#\" JOIN \"USER$\" u ON u.\"USER#\" = o.\"OWNER#\" "
+        "WHERE t.\"" +
+            std::string(column) + "\" = ? ORDER BY t.\"OBJ#\"");
+    s.bind(1, value);
+    while (s.step()) {
+        TriggerDef d;
+        d.objn = s.i64(0);
+        d.owner = s.text(1);
+        d.name = s.text(2);
+        d.status = static_cast<int>(s.i64(3));
+        d.enabled = s.i64(4) != 0;
+        d.meta.type = static_cast<int>(s.i64(5));
+        d.meta.onInsert = s.i64(6) != 0;
+        d.meta.onUpdate = s.i64(7) != 0;
+        d.meta.onDelete = s.i64(8) != 0;
+        d.meta.baseObjn = s.i64(13);
+        d.meta.refOld = s.text(9);
+        d.meta.refNew = s.text(10);
+        d.meta.when = s.text(11);
+        d.meta.action = s.text(12);
+        out.push_back(std::move(d));
+    }
+    for (auto& d : out) {
+        SqlStmt c(db, "SELECT \"INTCOL#\" FROM \"TRIGGERCOL$\" WHERE \"OBJ#\" = ? ORDER BY \"POSITION#\"");
+        c.bind(1, d.objn);
+        while (c.step()) d.meta.updateColumns.push_back(static_cast<int>(c.i64(0)));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<TriggerDef> loadTableTriggers(sqlite3* db, int64_t tableObjn) {
+    return loadTriggers(db, "BASEOBJECT", tableObjn);
+}
+
+std::optional<TriggerDef> loadTrigger(sqlite3* db, int64_t objn) {
+    auto all = loadTriggers(db, "OBJ#", objn);
+    if (all.empty()) return std::nullopt;
+    return std::move(all.front());
+}
+
 void deleteTrigger(sqlite3* db, int64_t objn) {
     runSql(db, "DELETE FROM \"TRIGGER$\" WHERE \"OBJ#\" = ?", objn);
     runSql(db, "DELETE FROM \"TRIGGERCOL$\" WHERE \"OBJ#\" = ?", objn);

@@ -103,9 +103,49 @@ public:
         prog_.rootCursors = unit.cursors;
     }
 
+    // A trigger's body or WHEN condition: the OLD and NEW records (for row
+    // triggers) are the outermost variables; a WHEN program also gets the
+    // slot it sets.
+    void runTrigger(const TriggerNames& names, bool when) {
+        trigger_ = &names;
+        Unit unit;
+        Scope host;
+        if (names.row) {
+            DataType rec;
+            rec.base = DataType::Record;
+            rec.record = names.row;
+            for (int k = 0; k < 2; ++k) {
+                Symbol sym;
+                sym.level = 0;
+                sym.slot = newSlots(unit, rec);
+                sym.type = rec;
+                sym.constant = k == 0 || !names.newWritable;
+                host.names[k == 0 ? names.oldName : names.newName] = sym;
+            }
+        }
+        if (when) {
+            Symbol fire;
+            fire.level = 0;
+            fire.slot = unit.slots++;
+            host.names[":FIRE"] = fire;
+        }
+        block(*prog_.root, &host, unit);
+        prog_.rootSlots = unit.slots;
+        prog_.rootCursors = unit.cursors;
+    }
+
 private:
     [[noreturn]] void error(int pos, const std::string& msg, const char* second = "PL/SQL: Statement ignored") {
-        throw compileError(prog_.text, pos, msg, stmtPos_ >= 0 ? stmtPos_ : pos, second);
+        int at = stmtPos_ >= 0 ? stmtPos_ : pos;
+        throw compileError(prog_.text, written(pos), msg, written(at), second);
+    }
+    // A position as the user wrote it: a trigger's :NEW and :OLD start at
+    // their colon.
+    int written(int pos) const {
+        if (!trigger_ || pos <= 0) return pos;
+        for (int b : trigger_->blanked)
+            if (b == pos - 1) return b;
+        return pos;
     }
     [[noreturn]] void undeclared(int pos, const std::string& name) {
         error(pos, "PLS-00201: identifier '" + name + "' must be declared");
@@ -954,6 +994,10 @@ private:
                      v.parts == static_cast<int>(e.names.size());
         if (!isVar && e.kind == Expr::Name && !find(scope, e.names[0]))
             undeclared(e.pos, joined(e.names, e.names.size()));
+        if (isVar && v.constant && trigger_ && trigger_->row && e.names.size() == 2) {
+            if (e.names[0] == trigger_->oldName) error(e.pos, oraErrorText(4085));
+            if (e.names[0] == trigger_->newName) error(e.pos, oraErrorText(4084));
+        }
         if (!isVar || v.constant)
             error(e.pos, "PLS-00363: expression '" + sourceOf(e) + "' cannot be used as an assignment target");
         e.kind = Expr::Var;
@@ -971,6 +1015,8 @@ private:
 
     void bindRef(Expr& e, Scope* scope) {
         const Symbol* s = find(scope, ":" + e.op);
+        if (!s && trigger_ && (e.op == trigger_->oldName || e.op == trigger_->newName))
+            error(e.pos, oraErrorText(4082));
         if (!s) error(e.pos, "PLS-00049: bad bind variable '" + e.op + "'");
         e.kind = Expr::Var;
         e.level = s->level;
@@ -1065,6 +1111,16 @@ private:
             e.slot = v.slot;
             e.field = v.field;
             e.type = v.type;
+            return;
+        }
+        if (e.names.size() == 1 && trigger_ && !find(scope, e.names[0]) &&
+            (e.names[0] == "INSERTING" || e.names[0] == "UPDATING" || e.names[0] == "DELETING")) {
+            if (e.args.size() > (e.names[0] == "UPDATING" ? 1u : 0u))
+                error(e.pos, "PLS-00306: wrong number or types of arguments in call to '" + e.names[0] + "'");
+            for (auto& a : e.args) expr(*a, scope, unit);
+            e.kind = Expr::TriggerPredicate;
+            e.op = e.names[0];
+            e.type.base = DataType::Boolean;
             return;
         }
         if (e.names.size() == 1) {
@@ -1262,7 +1318,48 @@ private:
     int nextGoto_ = 1;
     int handlerDepth_ = 0;
     Unit* currentSub_ = nullptr;
+    const TriggerNames* trigger_ = nullptr;
 };
+
+// :NEW.x and :OLD.x (by their REFERENCING names) read as the records NEW.x
+// and OLD.x: the colon is blanked, so positions stay as written.
+std::string withoutRecordColons(std::string text, TriggerNames& names) {
+    names.blanked.clear();
+    auto tokens = sql::tokenize(text);
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const auto& t = tokens[i];
+        if (t.kind != sql::Tok::Bind || !tokens[i + 1].isOp(".")) continue;
+        if (t.text != names.oldName && t.text != names.newName) continue;
+        if (!names.row) throw compileError(text, t.pos, oraErrorText(4082));
+        if (t.pos >= 0 && static_cast<size_t>(t.pos) < text.size() && text[static_cast<size_t>(t.pos)] == ':') {
+            text[static_cast<size_t>(t.pos)] = ' ';
+            names.blanked.push_back(t.pos);
+        }
+    }
+    return text;
+}
+
+std::shared_ptr<Program> compileTrigger(SessionContext& session, std::string text, const std::string& owner,
+                                        const std::string& name, TriggerNames names, bool when) {
+    auto prog = std::make_shared<Program>();
+    prog->text = withoutRecordColons(std::move(text), names);
+    prog->tokens = sql::tokenize(prog->text);
+    prog->unitName = owner + "." + name;
+    prog->lineStarts.push_back(0);
+    for (size_t i = 0; i < prog->text.size(); ++i)
+        if (prog->text[i] == '\n') prog->lineStarts.push_back(static_cast<int>(i + 1));
+    prog->root = parseAnonymousBlock(prog->text, prog->tokens);
+    prog->unitCache = &prog->units;
+    struct Schema {
+        SessionContext& s;
+        std::string saved;
+        ~Schema() { s.setCurrentSchema(saved); }
+    } schema{session, session.currentSchema()};
+    session.setCurrentSchema(owner);
+    Compiler c(session, *prog);
+    c.runTrigger(names, when);
+    return prog;
+}
 
 }  // namespace
 
@@ -1280,6 +1377,18 @@ std::shared_ptr<Program> compileProgram(SessionContext& session, std::string_vie
     Compiler c(session, *prog);
     c.run();
     return prog;
+}
+
+std::shared_ptr<Program> compileTriggerBody(SessionContext& session, std::string_view body, const std::string& owner,
+                                            const std::string& name, const TriggerNames& names) {
+    return compileTrigger(session, std::string(body), owner, name, names, false);
+}
+
+std::shared_ptr<Program> compileTriggerWhen(SessionContext& session, std::string_view condition,
+                                            const std::string& owner, const std::string& name,
+                                            const TriggerNames& names) {
+    return compileTrigger(session, "BEGIN IF (" + std::string(condition) + ") THEN :FIRE := 1; END IF; END;", owner,
+                          name, names, true);
 }
 
 std::shared_ptr<Program> compileStoredProgram(SessionContext& session, std::string_view source,

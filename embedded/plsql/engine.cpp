@@ -10,6 +10,7 @@
 #include "parser.h"
 #include "program.h"
 #include "sql/plsql_hooks.h"
+#include "triggers.h"
 
 namespace orvixdb::plsql {
 
@@ -45,10 +46,9 @@ std::unique_ptr<Statement> compileAnonymous(SessionContext& s, std::string_view 
     return std::make_unique<BlockStatement>(s, type, binds, std::move(program));
 }
 
-// The errors of a failed compile as the dictionary keeps them: each
-// "line L, column C:" part of an ORA-06550 text is one error; any other
-// error is placed at its offset.
-std::vector<sql::UnitError> unitErrors(std::string_view source, const OraError& e) {
+}  // namespace
+
+std::vector<sql::UnitError> unitErrorsOf(std::string_view source, const OraError& e) {
     std::vector<sql::UnitError> out;
     std::string text = e.what();
     const std::string sample = oraErrorText(6550, "1", "1", "");
@@ -79,6 +79,8 @@ std::vector<sql::UnitError> unitErrors(std::string_view source, const OraError& 
     return out;
 }
 
+namespace {
+
 std::vector<sql::UnitError> checkStoredUnit(SessionContext& s, std::string_view source, const std::string& owner) {
     try {
         auto tokens = sql::tokenize(source);
@@ -90,7 +92,7 @@ std::vector<sql::UnitError> checkStoredUnit(SessionContext& s, std::string_view 
                 break;
             }
         compileStoredProgram(s, source, owner, name, nullptr);
-    } catch (const OraError& e) { return unitErrors(source, e); }
+    } catch (const OraError& e) { return unitErrorsOf(source, e); }
     return {};
 }
 
@@ -99,6 +101,7 @@ std::vector<sql::UnitError> checkStoredUnit(SessionContext& s, std::string_view 
 void install() {
     sql::setBlockCompiler(&compileAnonymous);
     sql::setUnitChecker(&checkStoredUnit);
+    installTriggers();
 }
 
 }  // namespace orvixdb::plsql

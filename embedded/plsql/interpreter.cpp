@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
@@ -853,6 +854,18 @@ private:
                 if (e.op == "ROWCOUNT") return Value::integer(sqlRows_);
                 return boolean(e.op == "FOUND" ? sqlFound_ : !sqlFound_);
             }
+            case Expr::TriggerPredicate: {
+                const TriggerFiring* firing = currentFiring();
+                if (!firing) return boolean(false);
+                if (e.op == "INSERTING") return boolean(firing->event == 1);
+                if (e.op == "DELETING") return boolean(firing->event == 4);
+                if (firing->event != 2) return boolean(false);
+                if (e.args.empty()) return boolean(true);
+                std::string column = toText(eval(*e.args[0], f), dateFormat_);
+                for (auto& c : column) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                return boolean(std::find(firing->updated.begin(), firing->updated.end(), column) !=
+                               firing->updated.end());
+            }
             case Expr::SqlCode: {
                 if (handling_.empty()) return Value::integer(0);
                 const PlError& h = *handling_.back();
@@ -1046,6 +1059,20 @@ private:
 };
 
 }  // namespace
+
+namespace {
+thread_local const TriggerFiring* g_firing = nullptr;
+}  // namespace
+
+const TriggerFiring* currentFiring() { return g_firing; }
+void setCurrentFiring(const TriggerFiring* firing) { g_firing = firing; }
+
+void runTriggerProgram(SessionContext& session, Program& program, std::vector<Value>& binds) {
+    Runner r(session, program);
+    try {
+        r.run(binds);
+    } catch (Cancelled&) { throw oraError(1013); }
+}
 
 void runProgram(SessionContext& session, Program& program, std::vector<Value>& binds) {
     if (g_programDepth >= kMaxProgramDepth) throw oraError(6500, "nested blocks");

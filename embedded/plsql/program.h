@@ -67,6 +67,38 @@ std::shared_ptr<Program> compileStoredProgram(SessionContext& session, std::stri
 // Runs the program with the host binds (read and written back).
 void runProgram(SessionContext& session, Program& program, std::vector<Value>& binds);
 
+// ---- triggers ----
+
+// A trigger's row as its body sees it: the record names (:OLD, :NEW or
+// their REFERENCING names) and the table's columns.
+struct TriggerNames {
+    std::string oldName = "OLD", newName = "NEW";
+    std::shared_ptr<RecordType> row;  // null for a statement trigger
+    bool newWritable = false;         // BEFORE row trigger on INSERT or UPDATE
+    std::vector<int> blanked;         // compiler's: where the colon of :NEW or :OLD was
+};
+// Compiles a trigger's body (its text from DECLARE or BEGIN on) in owner's
+// schema. Its frame holds the OLD record, then the NEW record, first.
+std::shared_ptr<Program> compileTriggerBody(SessionContext& session, std::string_view body, const std::string& owner,
+                                            const std::string& name, const TriggerNames& names);
+// The WHEN condition as a program that sets the slot after both records to 1
+// when the trigger fires.
+std::shared_ptr<Program> compileTriggerWhen(SessionContext& session, std::string_view condition,
+                                            const std::string& owner, const std::string& name,
+                                            const TriggerNames& names);
+
+// What the trigger predicates see while a trigger runs on this thread.
+struct TriggerFiring {
+    int event = 0;                     // 1 INSERT, 2 UPDATE, 4 DELETE
+    std::vector<std::string> updated;  // UPDATE: the names of the columns set
+};
+const TriggerFiring* currentFiring();
+void setCurrentFiring(const TriggerFiring* firing);
+
+// Runs a trigger's program: as runProgram, but nesting is bounded by the
+// trigger depth rather than by the depth of dynamic blocks.
+void runTriggerProgram(SessionContext& session, Program& program, std::vector<Value>& binds);
+
 // ---- values ----
 
 // A NUMBER from a value: text is converted (ORA-06502 when it is no number).

@@ -84,6 +84,7 @@ struct Expr {
         SqlAttr,
         SqlCode,
         SqlErrm,
+        TriggerPredicate,  // INSERTING, UPDATING [('column')], DELETING: op
     };
     Kind kind = Literal;
     int pos = 0;

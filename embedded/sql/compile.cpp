@@ -15,6 +15,7 @@
 #include "resolver.h"
 #include "statement_compilers.h"
 #include "statements.h"
+#include "triggered_dml.h"
 
 namespace orvixdb {
 
@@ -54,8 +55,10 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
         p.accept("WORK");
         if (p.accept("COMMENT")) { if (p.peek().kind == Tok::String) p.next(); }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, kFnCommit, binds,
-                                                 [&s](std::vector<Value>&) { s.commit(); });
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnCommit, binds, [&s](std::vector<Value>&) {
+            refuseInTrigger("COMMIT");
+            s.commit();
+        });
     }
     if (t.is("ROLLBACK")) {
         p.accept("WORK");
@@ -63,18 +66,24 @@ std::unique_ptr<Statement> compileTransaction(SessionContext& s, Parser& p, cons
             p.accept("SAVEPOINT");
             std::string name = p.identifier(911);
             p.expectEnd();
-            return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds,
-                                                     [&s, name](std::vector<Value>&) { s.rollbackToSavepoint(name); });
+            return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds, [&s, name](std::vector<Value>&) {
+                refuseInTrigger("ROLLBACK");
+                s.rollbackToSavepoint(name);
+            });
         }
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds,
-                                                 [&s](std::vector<Value>&) { s.rollback(); });
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnRollback, binds, [&s](std::vector<Value>&) {
+            refuseInTrigger("ROLLBACK");
+            s.rollback();
+        });
     }
     if (t.is("SAVEPOINT")) {
         std::string name = p.identifier(911);
         p.expectEnd();
-        return std::make_unique<ActionStatement>(kStmtUnknown, kFnSavepoint, binds,
-                                                 [&s, name](std::vector<Value>&) { s.savepoint(name); });
+        return std::make_unique<ActionStatement>(kStmtUnknown, kFnSavepoint, binds, [&s, name](std::vector<Value>&) {
+            refuseInTrigger("SET SAVEPOINT");
+            s.savepoint(name);
+        });
     }
     // SET TRANSACTION READ ONLY | READ WRITE | USE ROLLBACK SEGMENT x | ISOLATION LEVEL ...
     p.expect("TRANSACTION", 900);
@@ -177,11 +186,51 @@ std::unique_ptr<Statement> compileQuery(SessionContext& s, Parser& p, const std:
 
 namespace {
 
-// Triggers are kept but not yet run: a change to a table with an enabled
-// trigger is refused rather than made without it.
-void refuseTriggeredTable(sqlite3* db, int64_t objn, int pos) {
-    if (cat::hasEnabledTriggers(db, objn)) throw oraErrorAt(pos, 3001, "Firing a trigger");
+// The enabled triggers of a table that a statement fires: those on its
+// event, and of UPDATE OF triggers those naming a column it sets.
+TriggerRequest firingTriggers(sqlite3* db, const cat::TableMeta& t, int event, const std::vector<int>& updated) {
+    TriggerRequest req;
+    req.tableOwner = t.owner;
+    req.table = t.name;
+    req.event = event;
+    req.updated = updated;
+    req.columns = t.cols;
+    for (auto& d : cat::loadTableTriggers(db, t.objn)) {
+        if (!d.enabled) continue;
+        bool on = event == kTriggerInsert   ? d.meta.onInsert
+                  : event == kTriggerUpdate ? d.meta.onUpdate
+                                            : d.meta.onDelete;
+        if (!on) continue;
+        if (event == kTriggerUpdate && !d.meta.updateColumns.empty()) {
+            bool named = false;
+            for (int c : d.meta.updateColumns)
+                for (int u : updated) named = named || c == u;
+            if (!named) continue;
+        }
+        req.triggers.push_back(std::move(d));
+    }
+    return req;
 }
+
+bool anyRowTrigger(const TriggerRequest& req) {
+    for (const auto& d : req.triggers)
+        if (d.meta.type & 1) return true;
+    return false;
+}
+
+// The start of a triggered plan: the table's columns and the parameters of
+// one row's change.
+TriggeredPlan triggeredPlan(const cat::TableMeta& t, TriggerRequest req, size_t binds, int rownumSlots) {
+    TriggeredPlan tp;
+    tp.objn = t.objn;
+    tp.rowTriggers = anyRowTrigger(req);
+    tp.request = std::move(req);
+    for (const auto& c : t.cols) tp.oraTypes.push_back(c.type);
+    tp.applyBase = static_cast<int>(binds) + rownumSlots;
+    return tp;
+}
+
+std::string param(int n) { return "?" + std::to_string(n); }
 
 }  // namespace
 
@@ -221,7 +270,6 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         if (t.type == cat::kObjView) checkTarget(t, ins.tablePos, cat::kPrivInsert);
         plan.objn = t.objn;
         cat::checkWritable(db, t.objn);
-        refuseTriggeredTable(db, t.objn, ins.tablePos);
         // INSERT INTO object_table VALUES (type(a, b, ...)): the constructor's
         // arguments are the row's attributes.
         if ((t.property & kPropObjectTable) && ins.columns.empty() && ins.values.size() == 1 &&
@@ -250,6 +298,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         for (auto* c : cols) colList += (colList.empty() ? "" : ", ") + sqlIdent(c->sqlName);
         // Columns not named get their DEFAULT.
         std::vector<std::string> defaults;
+        // Per column of the table, the value a new row takes.
+        std::vector<std::string> colText(t.cols.size(), "NULL");
+        auto colIndex = [&](const cat::ColumnMeta* c) { return static_cast<size_t>(c - t.cols.data()); };
         for (const auto& c : t.cols) {
             bool named = false;
             for (auto* x : cols) named = named || x == &c;
@@ -258,7 +309,9 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             std::string v = translateStoredExpr(db, c.defaultText, nullptr, "", &ty);
             colList += ", " + sqlIdent(c.sqlName);
             defaults.push_back(g.fitSql(v, ty, false, c));
+            colText[colIndex(&c)] = defaults.back();
         }
+        std::string querySql, returningSql;
         std::string sql = "INSERT INTO " + sqlIdent(t.sqlName) + "(" + colList + ") ";
         if (ins.query) {
             r.resolveSelect(*ins.query);
@@ -269,16 +322,19 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             for (size_t i = 0; i < cols.size(); ++i) {
                 const SqlType& ty = ins.query->blocks.front()->outTypes[i];
                 items += (i ? ", " : "") + g.fitSql("q.c" + std::to_string(i + 1), ty, false, *cols[i]);
+                colText[colIndex(cols[i])] = g.fitSql("q.c" + std::to_string(i + 1), ty, false, *cols[i]);
             }
             for (auto& d : defaults) items += ", " + d;
-            sql += "SELECT " + items + " FROM (" + g.select(*ins.query, true) + ") q";
+            querySql = g.select(*ins.query, true);
+            sql += "SELECT " + items + " FROM (" + querySql + ") q";
             plan.multiRow = true;
         } else {
             if (ins.values.size() < cols.size()) throw oraErrorAt(ins.tablePos, 947);
             if (ins.values.size() > cols.size()) throw oraErrorAt(ins.values[cols.size()]->pos, 913);
             for (size_t i = 0; i < cols.size(); ++i) {
                 r.resolveExpr(*ins.values[i], empty);
-                valueList += (i ? ", " : "") + g.fit(*ins.values[i], *cols[i]);
+                colText[colIndex(cols[i])] = g.fit(*ins.values[i], *cols[i]);
+                valueList += (i ? ", " : "") + colText[colIndex(cols[i])];
             }
             for (auto& d : defaults) valueList += ", " + d;
             sql += "VALUES (" + valueList + ")";
@@ -286,12 +342,31 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             if (!ins.returning.empty()) {
                 QueryBlock scope;
                 scope.from.push_back(targetItem(r, t, ins.alias));
-                addReturning(ins.returning, ins.into, scope, scope.from.front().get(), sql);
+                addReturning(ins.returning, ins.into, scope, scope.from.front().get(), returningSql);
+                sql += returningSql;
             }
         }
         plan.sql = std::move(sql);
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
+        auto req = firingTriggers(db, t, kTriggerInsert, {});
+        if (!req.triggers.empty()) {
+            auto tp = triggeredPlan(t, std::move(req), binds.size(), plan.rownumSlots);
+            tp.mutates = ins.query != nullptr;
+            std::string items, names, values;
+            for (size_t i = 0; i < t.cols.size(); ++i) {
+                const char* sep = i ? ", " : "";
+                items += sep + colText[i];
+                names += sep + sqlIdent(t.cols[i].sqlName);
+                values += sep + g.fitSql(param(tp.applyBase + static_cast<int>(i) + 1), SqlType{}, true, t.cols[i]);
+            }
+            tp.source = "SELECT " + items + (ins.query ? " FROM (" + querySql + ") q" : std::string());
+            tp.apply = "INSERT INTO " + sqlIdent(t.sqlName) + "(" + names + ") VALUES (" + values + ")" + returningSql;
+            auto d = std::make_unique<TriggeredDmlStatement>(s, kStmtInsert, kFnInsert, binds, std::move(plan),
+                                                             std::move(tp));
+            d->setObjects(r.referencedObjects());
+            return d;
+        }
         auto d = std::make_unique<DmlStatement>(s, kStmtInsert, kFnInsert, binds, std::move(plan));
         d->setObjects(r.referencedObjects());
         return d;
@@ -310,11 +385,16 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
         }
         plan.objn = t.objn;
         cat::checkWritable(db, t.objn);
-        refuseTriggeredTable(db, t.objn, up.tablePos);
+        std::vector<int> updated;
+        for (const auto& a : up.sets)
+            for (const auto& [name, pos] : a.columns) updated.push_back(findColumn(t, name, pos).intColNo);
+        auto req = firingTriggers(db, t, kTriggerUpdate, updated);
+        const bool byRow = anyRowTrigger(req);
         QueryBlock scope;
         scope.from.push_back(targetItem(r, t, up.alias));
         FromItem* target = scope.from.front().get();
         std::string sets;
+        std::vector<std::pair<size_t, std::string>> setValues;  // column index, value
         for (auto& a : up.sets) {
             std::vector<const cat::ColumnMeta*> cols;
             for (const auto& [name, pos] : a.columns) cols.push_back(&findColumn(t, name, pos));
@@ -323,9 +403,12 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             if (cols.size() == 1) {
                 if (a.value->kind == Expr::Subquery && a.value->sub->blocks.front()->outTypes.size() != 1)
                     throw oraErrorAt(a.value->pos, 913);
-                sets += (sets.empty() ? "" : ", ") + sqlIdent(cols[0]->sqlName) + " = " + g.fit(*a.value, *cols[0]);
+                std::string value = g.fit(*a.value, *cols[0]);
+                sets += (sets.empty() ? "" : ", ") + sqlIdent(cols[0]->sqlName) + " = " + value;
+                setValues.emplace_back(static_cast<size_t>(cols[0] - t.cols.data()), value);
                 continue;
             }
+            if (byRow) throw oraErrorAt(a.value->pos, 3001, "SET (columns) = (subquery) on a table with row triggers");
             auto& outTypes = a.value->sub->blocks.front()->outTypes;
             if (outTypes.size() < cols.size()) throw oraErrorAt(a.value->pos, 947);
             if (outTypes.size() > cols.size()) throw oraErrorAt(a.value->pos, 913);
@@ -337,15 +420,40 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
             sets += (sets.empty() ? "" : ", ") + std::string("(") + names + ") = (" + g.select(*a.value->sub) + ")";
         }
         std::string sql = "UPDATE " + sqlIdent(t.sqlName) + " AS " + sqlIdent(target->sqlAlias) + " SET " + sets;
+        std::string where, returningSql;
         if (up.where) {
             r.resolveExpr(*up.where, scope);
-            sql += " WHERE " + g.dmlWhere(scope, *up.where);
+            where = " WHERE " + g.dmlWhere(scope, *up.where);
+            sql += where;
         }
-        addReturning(up.returning, up.into, scope, target, sql);
+        addReturning(up.returning, up.into, scope, target, returningSql);
+        sql += returningSql;
         plan.sql = std::move(sql);
         plan.multiRow = true;
         plan.rownumSlots = r.rownumSlots();
         plan.temporaryTables = r.temporaryTables();
+        if (!req.triggers.empty()) {
+            auto tp = triggeredPlan(t, std::move(req), binds.size(), plan.rownumSlots);
+            const std::string alias = sqlIdent(target->sqlAlias);
+            std::string items = alias + "." + (target->namedStorage ? "rowid" : "\"R\""), assigns;
+            for (size_t i = 0; i < t.cols.size(); ++i) {
+                items += ", " + alias + "." + sqlIdent(t.cols[i].sqlName);
+                assigns += std::string(i ? ", " : "") + sqlIdent(t.cols[i].sqlName) + " = " +
+                           g.fitSql(param(tp.applyBase + static_cast<int>(i) + 1), SqlType{}, true, t.cols[i]);
+            }
+            for (const auto& [col, value] : setValues) {
+                items += ", " + value;
+                tp.setColumns.push_back(static_cast<int>(col));
+            }
+            tp.source = "SELECT " + items + " FROM " + sqlIdent(t.sqlName) + " AS " + alias + where;
+            tp.apply = "UPDATE " + sqlIdent(t.sqlName) + " SET " + assigns + " WHERE " +
+                       (target->namedStorage ? "rowid" : "\"R\"") + " = " +
+                       param(tp.applyBase + static_cast<int>(t.cols.size()) + 1) + returningSql;
+            auto d = std::make_unique<TriggeredDmlStatement>(s, kStmtUpdate, kFnUpdate, binds, std::move(plan),
+                                                             std::move(tp));
+            d->setObjects(r.referencedObjects());
+            return d;
+        }
         auto d = std::make_unique<DmlStatement>(s, kStmtUpdate, kFnUpdate, binds, std::move(plan));
         d->setObjects(r.referencedObjects());
         return d;
@@ -357,20 +465,36 @@ std::unique_ptr<Statement> compileDml(SessionContext& s, Parser& p, const std::v
     checkTarget(t, del.tablePos, cat::kPrivDelete);
     plan.objn = t.objn;
     cat::checkWritable(db, t.objn);
-    refuseTriggeredTable(db, t.objn, del.tablePos);
     QueryBlock scope;
     scope.from.push_back(targetItem(r, t, del.alias));
     FromItem* target = scope.from.front().get();
     std::string sql = "DELETE FROM " + sqlIdent(t.sqlName) + " AS " + sqlIdent(target->sqlAlias);
+    std::string where, returningSql;
     if (del.where) {
         r.resolveExpr(*del.where, scope);
-        sql += " WHERE " + g.dmlWhere(scope, *del.where);
+        where = " WHERE " + g.dmlWhere(scope, *del.where);
+        sql += where;
     }
-    addReturning(del.returning, del.into, scope, target, sql);
+    addReturning(del.returning, del.into, scope, target, returningSql);
+    sql += returningSql;
     plan.sql = std::move(sql);
     plan.multiRow = true;
     plan.rownumSlots = r.rownumSlots();
     plan.temporaryTables = r.temporaryTables();
+    if (auto req = firingTriggers(db, t, kTriggerDelete, {}); !req.triggers.empty()) {
+        auto tp = triggeredPlan(t, std::move(req), binds.size(), plan.rownumSlots);
+        const std::string alias = sqlIdent(target->sqlAlias);
+        const std::string rowid = target->namedStorage ? "rowid" : "\"R\"";
+        std::string items = alias + "." + rowid;
+        for (const auto& c : t.cols) items += ", " + alias + "." + sqlIdent(c.sqlName);
+        tp.source = "SELECT " + items + " FROM " + sqlIdent(t.sqlName) + " AS " + alias + where;
+        tp.apply =
+            "DELETE FROM " + sqlIdent(t.sqlName) + " WHERE " + rowid + " = " + param(tp.applyBase + 1) + returningSql;
+        auto d =
+            std::make_unique<TriggeredDmlStatement>(s, kStmtDelete, kFnDelete, binds, std::move(plan), std::move(tp));
+        d->setObjects(r.referencedObjects());
+        return d;
+    }
     auto d = std::make_unique<DmlStatement>(s, kStmtDelete, kFnDelete, binds, std::move(plan));
     d->setObjects(r.referencedObjects());
     return d;

@@ -16,6 +16,7 @@
 #include "generator.h"
 #include "orvixdb/errors.h"
 #include "orvixdb/sqlite_util.h"
+#include "plsql_hooks.h"
 #include "resolver.h"
 #include "statement_compilers.h"
 #include "statements.h"
@@ -24,6 +25,7 @@
 namespace orvixdb::sql {
 
 void runDdl(SessionContext& s, const std::function<void()>& action) {
+    refuseInTrigger("COMMIT");
     s.commit();
     TemporaryCopiesAside aside(s.db());
     s.beginWrite(false);

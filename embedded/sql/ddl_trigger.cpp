@@ -109,10 +109,31 @@ TriggerHeader parseHeader(Parser& p, std::string_view text, int nameStart) {
     return h;
 }
 
+// Compiles a stored trigger's body, recording its errors and status; false
+// when it has errors.
+bool compileStoredTrigger(SessionContext& s, int64_t objn) {
+    sqlite3* db = s.db();
+    auto def = cat::loadTrigger(db, objn);
+    if (!def) return true;
+    std::vector<cat::CompilationError> rows;
+    if (auto table = cat::objectById(db, def->meta.baseObjn)) {
+        auto obj = cat::objectById(db, objn);
+        if (obj) {
+            def->owner = obj->owner;
+            def->name = obj->name;
+        }
+        for (auto& e : checkTrigger(s, *def, table->owner, table->name)) rows.push_back({e.line, e.position, e.text});
+    }
+    cat::replaceErrors(db, objn, rows);
+    cat::setObjectStatus(db, objn, rows.empty() ? 1 : 5);
+    return rows.empty();
+}
+
 class TriggerStatement : public ActionStatement {
 public:
     TriggerStatement(FunctionCode fn, std::vector<std::string> binds, std::shared_ptr<bool> errors, Action action)
-        : ActionStatement(kStmtCreate, fn, std::move(binds), std::move(action)), errors_(std::move(errors)) {}
+        : ActionStatement(fn == kFnAlterTrigger ? kStmtAlter : kStmtCreate, fn, std::move(binds), std::move(action)),
+          errors_(std::move(errors)) {}
     bool compiledWithErrors() const override { return *errors_; }
 
 private:
@@ -127,7 +148,7 @@ cat::ObjectMeta existingTrigger(SessionContext& s, const std::vector<std::string
     sqlite3* db = s.db();
     auto ownerId = cat::userIdByName(db, owner);
     std::optional<cat::ObjectMeta> obj;
-    if (ownerId) obj = cat::findObject(db, *ownerId, name);
+    if (ownerId) obj = cat::findTrigger(db, *ownerId, name);
     if (!obj || obj->type != cat::kObjTrigger) throw oraErrorAt(pos, 4080, name);
     requireOwnerOr(s, obj->ownerId, anyPrivilege, pos);
     return *obj;
@@ -175,9 +196,8 @@ std::unique_ptr<Statement> compileCreateTrigger(SessionContext& s, Parser& p, st
                     }
                 }
                 int64_t objn;
-                auto existing = cat::findObject(db, target.ownerId, target.name);
+                auto existing = cat::findTrigger(db, target.ownerId, target.name);
                 if (existing) {
-                    if (existing->type != cat::kObjTrigger) throw oraErrorAt(target.pos, 955);
                     if (!orReplace) throw oraErrorAt(target.pos, 4081, target.name);
                     objn = existing->objn;
                     cat::touchObject(db, objn);
@@ -186,9 +206,7 @@ std::unique_ptr<Statement> compileCreateTrigger(SessionContext& s, Parser& p, st
                 }
                 cat::replaceTrigger(db, objn, meta);
                 cat::replaceSource(db, objn, source);
-                cat::replaceErrors(db, objn, {});
-                cat::setObjectStatus(db, objn, 1);
-                *errors = false;
+                *errors = !compileStoredTrigger(s, objn);
             });
         });
 }
@@ -227,11 +245,15 @@ std::unique_ptr<Statement> compileTriggerDdl(SessionContext& s, Parser& p, std::
         if (action < 0) throw oraErrorAt(pos, 940);
         if (action == 2) p.accept("DEBUG");
         p.expectEnd();
-        return std::make_unique<ActionStatement>(
-            kStmtAlter, kFnAlterTrigger, binds, [&s, parts, namePos, action](std::vector<Value>&) {
+        auto errors = std::make_shared<bool>(false);
+        return std::make_unique<TriggerStatement>(
+            kFnAlterTrigger, binds, errors, [&s, parts, namePos, action, errors](std::vector<Value>&) {
                 runDdl(s, [&] {
                     auto obj = existingTrigger(s, parts, namePos, "ALTER ANY TRIGGER");
-                    if (action != 2) cat::setTriggerEnabled(s.db(), obj.objn, action == 1);
+                    if (action != 2)
+                        cat::setTriggerEnabled(s.db(), obj.objn, action == 1);
+                    else
+                        *errors = !compileStoredTrigger(s, obj.objn);
                 });
             });
     }

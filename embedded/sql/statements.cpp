@@ -10,6 +10,7 @@
 #include "orvixdb/errors.h"
 #include "orvixdb/functions.h"
 #include "orvixdb/sqlite_util.h"
+#include "plsql_hooks.h"
 #include "segment_space.h"
 #include "temporary_tables.h"
 
@@ -176,6 +177,7 @@ QueryStatement::QueryStatement(SessionContext& session, std::vector<std::string>
 QueryStatement::~QueryStatement() { conn_.release(stmt_); }
 
 void QueryStatement::execute(std::vector<Value>& binds) {
+    checkNotMutating(session_.db(), objects_);
     if (plan_.forUpdate || plan_.writes) session_.beginWrite(plan_.nowait);
     if (!plan_.temporaryTables.empty()) ensureTemporaryCopies(session_.db(), plan_.temporaryTables);
     sqlite3_reset(stmt_);
@@ -257,6 +259,7 @@ DmlStatement::~DmlStatement() { conn_.release(stmt_); }
 
 void DmlStatement::execute(std::vector<Value>& binds) {
     sqlite3* db = session_.db();
+    checkNotMutating(db, objects_);
     space_.beforeTransaction();
     session_.beginWrite(false);
     if (!plan_.temporaryTables.empty()) ensureTemporaryCopies(db, plan_.temporaryTables);

@@ -34,6 +34,7 @@ inline constexpr OraMessage kOraMessages[] = {
     {1, "unique constraint (%s.%s) violated"},
     // When the violated constraint cannot be named.
     {1, "unique constraint violated", kVariant},
+    {36, "maximum number of recursive SQL levels (%s) exceeded"},
     {54, "resource busy and acquire with NOWAIT specified"},
     // An instance file another process holds while it is being upgraded.
     {54, "resource busy and acquire with NOWAIT specified (%s)", kVariant},
@@ -325,7 +326,14 @@ inline constexpr OraMessage kOraMessages[] = {
     {4079, "invalid trigger specification"},
     {4080, "trigger '%s' does not exist"},
     {4081, "trigger '%s' already exists"},
+    {4082, "NEW or OLD references not allowed in table level triggers"},
+    {4084, "cannot change NEW values for this trigger type"},
+    {4085, "cannot change the value of an OLD reference variable"},
+    {4088, "error during execution of trigger '%s.%s'"},
     {4089, "cannot create triggers on objects owned by SYS"},
+    {4091, "table %s.%s is mutating, trigger/function may not see it"},
+    {4092, "cannot %s in a trigger"},
+    {4098, "trigger '%s.%s' is invalid and failed re-validation"},
     {6500, "PL/SQL: storage error"},
     // A PL/SQL program nested deeper (calls, recursion) than the instance runs.
     {6500, "PL/SQL: storage error (%s)", kVariant},

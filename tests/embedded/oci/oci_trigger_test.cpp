@@ -102,8 +102,6 @@ TEST_F(Triggers, MalformedDefinitionsAreRefused) {
          "ORA-04089: cannot create triggers on objects owned by SYS"},
         {"CREATE TRIGGER t AFTER LOGON ON DATABASE BEGIN NULL; END;",
          "ORA-03001: unimplemented feature (A trigger on LOGON is not supported by the Orvix embedded instance)"},
-        {"CREATE TRIGGER emp BEFORE INSERT ON dept BEGIN NULL; END;",
-         "ORA-00955: name is already used by an existing object"},
     };
     for (const auto& k : cases) {
         Result r = c.run(k.sql);
@@ -134,21 +132,15 @@ TEST_F(Triggers, DropAndEnableDisable) {
     EXPECT_EQ(states(), "T1,ENABLED|T2,ENABLED|T3,ENABLED");
     EXPECT_EQ(c.run("ALTER TRIGGER nope ENABLE").message, "ORA-04080: trigger 'NOPE' does not exist");
 
-    // Triggers do not run yet: a change they would see is refused, not made
-    // without them (in PL/SQL when the block is compiled); with the table's
-    // triggers disabled it goes through.
-    const char* refused =
-        "ORA-03001: unimplemented feature (Firing a trigger is not supported by the Orvix embedded instance)";
-    for (const char* dml : {"INSERT INTO emp (empno, ename) VALUES (1, 'X')", "UPDATE emp SET sal = sal + 1",
-                            "DELETE FROM dept WHERE deptno = 40", "BEGIN DELETE FROM emp; END;"}) {
-        Result d = c.run(dml);
-        EXPECT_NE(d.message.find(refused), std::string::npos) << dml << "\n" << d.message;
-    }
-    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp"), "14");
+    // With the table's triggers disabled none fires.
+    c.ok("CREATE OR REPLACE TRIGGER t1 BEFORE UPDATE ON emp FOR EACH ROW BEGIN :new.sal := 0; END;");
     c.ok("ALTER TABLE emp DISABLE ALL TRIGGERS");
     EXPECT_EQ(c.run("UPDATE emp SET sal = sal + 1").rowCount, 14u);
-    c.rollback();
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp WHERE sal = 0"), "0");
     c.ok("ALTER TABLE emp ENABLE ALL TRIGGERS");
+    EXPECT_EQ(c.run("UPDATE emp SET sal = sal + 1").rowCount, 14u);
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp WHERE sal = 0"), "14");
+    c.rollback();
 
     r = c.run("DROP TRIGGER t1");
     ASSERT_EQ(r.code, 0) << r.message;
@@ -170,13 +162,17 @@ TEST_F(Triggers, DroppedOwnerTakesItsTriggersOnOtherTables) {
     Connection sys;
     ASSERT_EQ(sys.logon("SYSTEM", "MANAGER"), OCI_SUCCESS) << sys.errorText();
     sys.ok("CREATE USER trig_owner IDENTIFIED BY pw");
-    sys.ok("CREATE TRIGGER trig_owner.watch_emp AFTER UPDATE ON scott.emp BEGIN NULL; END;");
-    EXPECT_NE(c.run("UPDATE emp SET sal = sal").code, 0);
-    // Sessions write one at a time here: the refused statement's transaction
-    // ends before another session runs DDL.
+    sys.ok(
+        "CREATE TRIGGER trig_owner.watch_emp BEFORE UPDATE ON scott.emp FOR EACH ROW "
+        "BEGIN :new.sal := 1; END;");
+    EXPECT_EQ(c.run("UPDATE emp SET sal = sal").rowCount, 14u);
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp WHERE sal = 1"), "14");
+    // Sessions write one at a time here: the transaction ends before another
+    // session runs DDL.
     c.ok("ROLLBACK");
     sys.ok("DROP USER trig_owner CASCADE");
     EXPECT_EQ(c.run("UPDATE emp SET sal = sal").rowCount, 14u);
+    EXPECT_EQ(c.value("SELECT COUNT(*) FROM emp WHERE sal = 1"), "0");
     EXPECT_EQ(sys.value("SELECT COUNT(*) FROM dba_triggers WHERE table_name = 'EMP'"), "0");
 }
 
