@@ -87,6 +87,26 @@ std::unordered_map<std::string, std::weak_ptr<LiveInstance>>& registry() {
 
 const StatDef& statDef(Stat s) { return kStats[s]; }
 
+bool isMeasured(Stat s) {
+    switch (s) {
+        case kStatConsistentChanges:  // readers see committed versions without applying undo
+        case kStatTableScansLong:     // scans are not told apart by the size of their table
+        case kStatTableScanBlocks:
+        case kStatTableFetchByRowid:
+        case kStatTableFetchContinued:
+        case kStatParseTimeCpu:
+        case kStatSortsDisk:  // SQLite's sorter does not say when it spills
+        case kStatSortsRows:
+        case kStatRedoBufferAllocationRetries:
+        case kStatRedoWastage:
+        case kStatRedoWriterLatchingTime:
+        case kStatRedoWriteTime:
+        case kStatRedoLogSpaceRequests:
+        case kStatRedoSynchTime: return false;
+        default: return true;
+    }
+}
+
 bool isCurrentValue(Stat s) {
     return s == kStatLogonsCurrent || s == kStatOpenedCursorsCurrent || s == kStatSessionUgaMemory ||
            s == kStatSessionUgaMemoryMax || s == kStatSessionPgaMemory || s == kStatSessionPgaMemoryMax;

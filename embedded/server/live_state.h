@@ -96,6 +96,10 @@ const StatDef& statDef(Stat s);
 // Statistics that say how things are now rather than count events: they
 // are not carried over from ended sessions.
 bool isCurrentValue(Stat s);
+// False for the statistics the instance has no way to count (disk sorts,
+// long-table scans, redo log waits ...): V$SYSSTAT and V$SESSTAT show them
+// as NULL, not measured, instead of a zero that would pass for a figure.
+bool isMeasured(Stat s);
 
 // One cached statement (a child cursor): its text as sent by the client and
 // the user that parsed it.

@@ -349,7 +349,7 @@ Rows sysStatRows(Context& c) {
         const auto& d = statDef(static_cast<Stat>(i));
         int64_t v = c.live.systemStat(static_cast<Stat>(i));
         for (const auto& r : remote) v += r.stats[i];
-        rows.push_back({num(d.number), str(d.name), num(d.cls), num(v)});
+        rows.push_back({num(d.number), str(d.name), num(d.cls), isMeasured(static_cast<Stat>(i)) ? num(v) : none()});
     }
     return rows;
 }
@@ -358,11 +358,13 @@ Rows sesStatRows(Context& c) {
     Rows rows;
     for (const auto& s : c.live.sessions())
         for (int i = 0; i < kStatCount; ++i)
-            rows.push_back({num(s->sid), num(statDef(static_cast<Stat>(i)).number),
-                            num(s->stats[i].load(std::memory_order_relaxed))});
+            rows.push_back(
+                {num(s->sid), num(statDef(static_cast<Stat>(i)).number),
+                 isMeasured(static_cast<Stat>(i)) ? num(s->stats[i].load(std::memory_order_relaxed)) : none()});
     for (const auto& r : c.live.remoteSessions())
         for (int i = 0; i < kStatCount; ++i)
-            rows.push_back({num(r.sid), num(statDef(static_cast<Stat>(i)).number), num(r.stats[i])});
+            rows.push_back({num(r.sid), num(statDef(static_cast<Stat>(i)).number),
+                            isMeasured(static_cast<Stat>(i)) ? num(r.stats[i]) : none()});
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a[0].i < b[0].i; });
     return rows;
 }

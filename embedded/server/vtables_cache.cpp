@@ -181,8 +181,10 @@ Rows waitStatRows(Context&) {
                                           "extent map",        "bitmap block",      "bitmap index block",
                                           "unused",            "system undo header", "system undo block",
                                           "undo header",       "undo block"};
+    // Sessions never wait for a block held by another: there is no buffer
+    // they could wait on. The counts are not measured, so they are NULL.
     Rows rows;
-    for (const char* cls : classes) rows.push_back({str(cls), num(0), num(0)});
+    for (const char* cls : classes) rows.push_back({str(cls), none(), none()});
     return rows;
 }
 

@@ -1,6 +1,7 @@
 // The canned ratios move when the work moves: workloads run through OCI
 // against the embedded instance push each ratio the way its advice
-// expects.
+// expects, and the figures the instance does not measure come back as NULL
+// instead of a zero that would read as a measurement.
 #include "dbtest.h"
 #include "sessionsid.h"
 
@@ -164,4 +165,34 @@ TEST_F(Ratios, DictionaryCacheMissRatioRisesWithColdSessionsAndFallsWhenWarm)
     const auto shown = canned(QStringLiteral("Dictionary Cache Miss Ratio (Total)"));
     ASSERT_TRUE(shown.has_value());
     EXPECT_NEAR(*shown, ratio(), 0.01);
+}
+
+TEST_F(Ratios, FiguresTheInstanceDoesNotMeasureAreNull)
+{
+    EXPECT_FALSE(canned(QStringLiteral("Free List Wait Ratio")).has_value());
+    prepare(
+        query,
+        Statement{{QStringLiteral("select name, value from sys.v_$sysstat where name in "
+                                  "('sorts (disk)', 'table scans (long tables)', 'sorts (memory)', "
+                                  "'user commits') order by name")},
+                  {}});
+    query.Execute();
+    int rows = 0;
+    while (!query.Eof()) {
+        const QString name = query.FieldAsString(0);
+        const bool measured =
+            name == QLatin1String("sorts (memory)") || name == QLatin1String("user commits");
+        EXPECT_EQ(query.FieldIsNull(1), !measured) << name.toStdString();
+        ++rows;
+        query.Next();
+    }
+    query.Close();
+    EXPECT_EQ(rows, 4);
+    prepare(
+        query,
+        Statement{{QStringLiteral("select count(*) from sys.v_$waitstat where count is not null")},
+                  {}});
+    query.Execute();
+    EXPECT_EQ(query.FieldAsInteger(0), 0);
+    query.Close();
 }

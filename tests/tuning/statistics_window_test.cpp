@@ -114,6 +114,15 @@ TEST_F(StatisticsWindow, TotalStatisticsSortKeepsTheNonZeroFilter)
     w->NonZeroStats->setChecked(false);
     const QList<QVariantList> everything = all(w->SysStat);
     EXPECT_GT(everything.size(), sorted.size());
+    // The figures the instance does not measure say so instead of showing 0.
+    bool shown = false;
+    for (int r = 0; r < everything.size(); ++r)
+        if (everything.at(r).at(1).toString() == QLatin1String("sorts (disk)")) {
+            shown = true;
+            EXPECT_EQ(w->SysStat.Captions->index(r, 3).data().toString(),
+                      orvix::stats::NotMeasured);
+        }
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(StatisticsWindow, TopSessionsAndLocksShowAnotherSessionsWork)

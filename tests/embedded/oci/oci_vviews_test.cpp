@@ -579,14 +579,14 @@ TEST_F(OciPerfViews, FacilitiesTheInstanceLacksShowFixedRowsWithoutActivity) {
     };
     const Case cases[] = {
         {"select count(*) from v$latch where gets + misses + sleeps + immediate_gets > 0", "0"},
-        {"select count(*) from v$latch l, v$latchname n where l.latch# = n.latch# and l.name = n.name",
-         "30"},
+        {"select count(*) from v$latch l, v$latchname n where l.latch# = n.latch# and l.name = n.name", "30"},
         {"select count(*) from v$latch where name in ('cache buffers chains', 'library cache', 'redo allocation')",
          "3"},
         {"select count(*) from v$latchholder", "0"},
         {"select count(*) || '/' || max(rawtohex(paddr)) from v$bgprocess where name in ('PMON', 'SMON', 'LGWR')",
          "3/00"},
-        {"select count(*) || '/' || sum(count) from v$waitstat", "14/0"},
+        // Block waits are not measured: the counts are NULL, not zeros.
+        {"select count(*) || '/' || count(count) || '/' || count(time) from v$waitstat", "14/0/0"},
         {"select count(*) from v$log_history", "0"},
         {"select count(*) from v$logmnr_logs", "0"},
         {"select count(*) from v$logmnr_contents", "0"},
