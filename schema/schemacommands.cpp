@@ -513,6 +513,20 @@ bool SchemaCommands::execute(const QString &sql, QString *error)
     }
 }
 
+int SchemaCommands::executeEach(const QStringList &names, const QString &status,
+                                const std::function<QString(const QString &)> &sql)
+{
+    int done = 0;
+    for (const QString &name : names) {
+        if (!status.isEmpty())
+            Status(status + name);
+        if (!execute(sql(name)))
+            break;
+        ++done;
+    }
+    return done;
+}
+
 QString SchemaCommands::ObjectTable(const QString &type, const QString &owner, const QString &name)
 {
     const QString t = type.toUpper();
@@ -626,14 +640,11 @@ int SchemaCommands::Truncate(const QString &owner, const QStringList &names)
 
 int SchemaCommands::Compile(const QString &type, const QString &owner, const QStringList &names)
 {
-    int done = 0;
-    for (const QString &name : names) {
-        Status(QStringLiteral("Compiling ") + name);
-        if (!execute(compileSql(type, owner, name)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Compile Complete."));
+    const int done = executeEach(names, QStringLiteral("Compiling "), [&](const QString &name) {
+        return compileSql(type, owner, name);
+    });
+    if (done == names.size())
+        ShowMessage(QStringLiteral("Compile Complete."));
     return done;
 }
 
@@ -668,65 +679,50 @@ int SchemaCommands::Pin(const QString &type, const QString &owner, const QString
             if (!execute(compileSql(type, owner, name)))
                 return 0;
     }
-    int done = 0;
-    for (const QString &name : names) {
-        if (!execute(pinSql(owner, name, keep)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Done"));
+    const int done =
+        executeEach(names, {}, [&](const QString &name) { return pinSql(owner, name, keep); });
+    if (done == names.size())
+        ShowMessage(QStringLiteral("Done"));
     return done;
 }
 
 int SchemaCommands::RebuildIndexes(const QString &owner, const QStringList &names)
 {
-    int done = 0;
-    for (const QString &name : names) {
-        Status(QStringLiteral("Rebuilding ") + name);
-        if (!execute(rebuildIndexSql(owner, name)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Indexes have been rebuilt"));
+    const int done = executeEach(names, QStringLiteral("Rebuilding "), [&](const QString &name) {
+        return rebuildIndexSql(owner, name);
+    });
+    if (done == names.size())
+        ShowMessage(QStringLiteral("Indexes have been rebuilt"));
     return done;
 }
 
 int SchemaCommands::CreatePublicSynonyms(const QString &owner, const QStringList &names)
 {
-    int done = 0;
-    for (const QString &name : names) {
-        Status(QStringLiteral("Working on ") + name);
-        if (!execute(publicSynonymSql(owner, name)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Public synonym(s) created."));
+    const int done = executeEach(names, QStringLiteral("Working on "), [&](const QString &name) {
+        return publicSynonymSql(owner, name);
+    });
+    if (done == names.size())
+        ShowMessage(QStringLiteral("Public synonym(s) created."));
     return done;
 }
 
 int SchemaCommands::CacheTables(const QString &owner, const QStringList &names)
 {
-    int done = 0;
-    for (const QString &name : names) {
-        if (!execute(cacheSql(owner, name)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral(
-        "Table(s) will be stored at the Most Recently Used end of the Buffer Cache the next "
-        "time a full table scan is performed on them."));
+    const int done =
+        executeEach(names, {}, [&](const QString &name) { return cacheSql(owner, name); });
+    if (done == names.size())
+        ShowMessage(QStringLiteral(
+            "Table(s) will be stored at the Most Recently Used end of the Buffer Cache the next "
+            "time a full table scan is performed on them."));
     return done;
 }
 
 int SchemaCommands::Coalesce(const QStringList &tablespaces)
 {
-    int done = 0;
-    for (const QString &name : tablespaces) {
-        if (!execute(coalesceSql(name)))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Free space coalesced."));
+    const int done =
+        executeEach(tablespaces, {}, [](const QString &name) { return coalesceSql(name); });
+    if (done == tablespaces.size())
+        ShowMessage(QStringLiteral("Free space coalesced."));
     return done;
 }
 
@@ -786,12 +782,10 @@ int SchemaCommands::SetOnline(const QString &type, const QStringList &names, boo
         !AskYesNo(QStringLiteral("Set Selected ") + type + QStringLiteral("(s) ") +
                   (online ? QStringLiteral("Online?") : QStringLiteral("Offline?"))))
         return 0;
-    int done = 0;
-    for (const QString &name : names) {
-        if (!execute(onlineSql(type, name, online, mode)))
-            return done;
-        ++done;
-    }
+    const int done = executeEach(
+        names, {}, [&](const QString &name) { return onlineSql(type, name, online, mode); });
+    if (done != names.size())
+        return done;
     const QString what = type == QLatin1String("Tablespace")
                              ? QStringLiteral("Tablespace(s)")
                              : QStringLiteral("Rollback segment(s)");
@@ -810,27 +804,23 @@ bool SchemaCommands::SetTransaction(const QString &rollbackSegment)
 
 int SchemaCommands::Shrink(const QStringList &rollbackSegments)
 {
-    int done = 0;
-    for (const QString &name : rollbackSegments) {
-        if (!execute(QStringLiteral("Alter Rollback Segment ") + sqlName(name) +
-                     QStringLiteral(" Shrink")))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Rollback segment(s) shrunk."));
+    const int done = executeEach(rollbackSegments, {}, [](const QString &name) {
+        return QStringLiteral("Alter Rollback Segment ") + sqlName(name) +
+               QStringLiteral(" Shrink");
+    });
+    if (done == rollbackSegments.size())
+        ShowMessage(QStringLiteral("Rollback segment(s) shrunk."));
     return done;
 }
 
 int SchemaCommands::RefreshSnapshots(const QString &owner, const QStringList &names)
 {
-    int done = 0;
-    for (const QString &name : names) {
-        if (!execute(QStringLiteral("Alter snapshot ") + qualified(owner, name) +
-                     QStringLiteral(" Refresh Force")))
-            return done;
-        ++done;
-    }
-    ShowMessage(QStringLiteral("Snapshot(s) refreshed."));
+    const int done = executeEach(names, {}, [&](const QString &name) {
+        return QStringLiteral("Alter snapshot ") + qualified(owner, name) +
+               QStringLiteral(" Refresh Force");
+    });
+    if (done == names.size())
+        ShowMessage(QStringLiteral("Snapshot(s) refreshed."));
     return done;
 }
 

@@ -165,6 +165,10 @@ public:
 
 private:
     QStringList columnsOf(const QString &owner, const QString &name);
+    // Runs sql(name) for each name (showing status + name first, when status
+    // is not empty) until one fails, whose error is shown; the number that ran.
+    int executeEach(const QStringList &names, const QString &status,
+                    const std::function<QString(const QString &)> &sql);
 
     TOracleSession *m_session;
     QString m_prefix;
