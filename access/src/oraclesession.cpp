@@ -14,6 +14,9 @@
 namespace orvix {
 
 namespace {
+// Guards every session's list of queries: threads sharing a session attach
+// and detach their queries at the same time.
+std::mutex g_queryListMutex;
 
 const OciApi &api()
 {
@@ -83,7 +86,10 @@ TOracleSession::~TOracleSession()
     const QList<TOracleDataSet *> dataSets = m_dataSets;
     for (TOracleDataSet *dataSet : dataSets)
         dataSet->setSession(nullptr);
-    const QList<TOracleQuery *> queries = m_queries;
+    const QList<TOracleQuery *> queries = [this] {
+        const std::lock_guard lock(g_queryListMutex);
+        return m_queries;
+    }();
     for (TOracleQuery *query : queries)
         query->setSession(nullptr);
     freeHandles();
@@ -122,12 +128,14 @@ void TOracleSession::unlock()
 
 void TOracleSession::registerQuery(TOracleQuery *query)
 {
+    const std::lock_guard lock(g_queryListMutex);
     if (!m_queries.contains(query))
         m_queries.append(query);
 }
 
 void TOracleSession::unregisterQuery(TOracleQuery *query)
 {
+    const std::lock_guard lock(g_queryListMutex);
     m_queries.removeAll(query);
 }
 
@@ -310,7 +318,10 @@ void TOracleSession::LogOff()
         } catch (const EAccessError &) {
         }
     }
-    const QList<TOracleQuery *> queries = m_queries;
+    const QList<TOracleQuery *> queries = [this] {
+        const std::lock_guard lock(g_queryListMutex);
+        return m_queries;
+    }();
     for (TOracleQuery *query : queries) {
         try {
             query->Close();
